@@ -1,0 +1,63 @@
+#include "platform/font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Expected picture of `text` drawn at (x, y): glyphs 8 pixels apart, only 32..127 kept.
+pf::Surface Expected(const std::string& kept, int x, int y, std::uint32_t colour, int w, int h) {
+    pf::Surface s(w, h, pf::Argb(255, 0, 0, 0));
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(kept[k]));
+        for (int v = 0; v < 16; ++v)
+            for (int u = 0; u < 8; ++u)
+                if (rows[v] & (0x80 >> u)) s.At(x + static_cast<int>(k) * 8 + u, y + v) = colour;
+    }
+    return s;
+}
+
+TEST(Font, TextIsPlacedGlyphByGlyphAndSkipsOtherCharacters) {
+    struct Case {
+        std::string text, kept;
+    } cases[] = {
+        {"Loading...", "Loading..."},
+        {"A\tB\nC", "ABC"},                // control characters: no glyph, no advance
+        {"x\xc3\xa9y", "xy"},              // bytes above 127 too
+        {std::string("a\0b", 3), "ab"},
+    };
+    for (const Case& c : cases) {
+        pf::Surface target(120, 24, pf::Argb(255, 0, 0, 0));
+        pf::DrawState state;
+        state.red = 10;
+        state.green = 200;
+        state.blue = 30;
+        pf::DrawTextOn(target, state, c.text, 2.0f, 3.0f);
+        pf::Surface want = Expected(c.kept, 2, 3, pf::Argb(255, 10, 200, 30), 120, 24);
+        EXPECT_EQ(target.pixels, want.pixels) << c.kept;
+    }
+}
+
+TEST(Font, EveryPrintableGlyphHasInkAndSpaceHasNone) {
+    for (int c = 33; c < 127; ++c) {
+        const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(c));
+        ASSERT_NE(rows, nullptr);
+        int ink = 0;
+        for (int v = 0; v < 16; ++v) ink += rows[v] != 0;
+        EXPECT_GT(ink, 0) << c;
+    }
+    const std::uint8_t* space = pf::GlyphRows(' ');
+    for (int v = 0; v < 16; ++v) EXPECT_EQ(space[v], 0);
+    EXPECT_EQ(pf::GlyphRows(31), nullptr);
+    EXPECT_EQ(pf::GlyphRows(128), nullptr);
+}
+
+TEST(Font, TextOutsideTheBufferIsClipped) {
+    pf::Surface target(16, 16, pf::Argb(255, 0, 0, 0));
+    pf::DrawTextOn(target, pf::DrawState{}, "WWWW", -12.0f, 10.0f);
+    pf::DrawTextOn(target, pf::DrawState{}, "WWWW", 5000.0f, -5000.0f);
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Picture files to images: reading, decoder dispatch, the mask rule,
+// animation cells, empty images and grabs.
+#include "platform/image.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/error.h"
+#include "platform/window.h"
+
+namespace pf {
+
+namespace {
+
+// Larger files are refused before reading: no picture of ours comes close.
+constexpr std::int64_t kMaxPictureFileBytes = 256LL * 1024 * 1024;
+
+std::string LoadError(const std::string& path, const std::string& cause) {
+    return "cannot load \"" + path + "\": " + cause;
+}
+
+std::string Dimensions(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " \u00d7 " + std::to_string(height);
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd(fd) {}
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd;
+};
+
+std::string OpenCause(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EACCES:
+            return "permission denied";
+        default:
+            return std::strerror(error);
+    }
+}
+
+// Reads a whole regular file; on failure returns false with the cause.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& cause) {
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) {
+        cause = OpenCause(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        cause = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        cause = "is a directory";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        cause = "not a regular file";
+        return false;
+    }
+    if (info.st_size == 0) {
+        cause = "empty file";
+        return false;
+    }
+    if (info.st_size > kMaxPictureFileBytes) {
+        cause = "file too large (" + std::to_string(info.st_size) + " bytes, limit " +
+                std::to_string(kMaxPictureFileBytes) + ")";
+        return false;
+    }
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        cause = "out of memory";
+        return false;
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            cause = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;  // the file shrank while we read it
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    if (got == 0) {
+        cause = "empty file";
+        return false;
+    }
+    return true;
+}
+
+// The mask rule for a picture without alpha of its own.
+std::uint32_t MaskedPixel(std::uint32_t p) {
+    return RgbOf(p) == 0 ? 0u : (0xFF000000u | RgbOf(p));
+}
+std::uint32_t OpaquePixel(std::uint32_t p) { return 0xFF000000u | RgbOf(p); }
+
+// Copies the w × h rectangle at (x, y) of a decoded picture into a frame.
+Surface CutFrame(const Pixmap& pixmap, int x, int y, int w, int h, bool masked) {
+    Surface frame(w, h);
+    for (int row = 0; row < h; ++row) {
+        const std::uint32_t* from = pixmap.surface.Row(y + row) + x;
+        std::uint32_t* to = frame.Row(row);
+        for (int col = 0; col < w; ++col) {
+            const std::uint32_t p = from[col];
+            to[col] = pixmap.hasAlpha ? p : masked ? MaskedPixel(p) : OpaquePixel(p);
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+int ResolveImageFlags(int flags) { return flags == -1 ? kDefaultImageFlags : flags; }
+
+std::optional<Pixmap> DecodePicture(const std::uint8_t* data, std::size_t size,
+                                    std::string& cause) {
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return DecodePng(data, size, cause);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        return DecodeJpeg(data, size, cause);
+    }
+    cause = "not a PNG or JPEG picture";
+    return std::nullopt;
+}
+
+std::optional<Pixmap> ReadPicture(const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    std::string cause;
+    if (!ReadFileBytes(path, bytes, cause)) {
+        error = LoadError(path, cause);
+        return std::nullopt;
+    }
+    std::optional<Pixmap> pixmap = DecodePicture(bytes.data(), bytes.size(), cause);
+    if (!pixmap) error = LoadError(path, cause);
+    return pixmap;
+}
+
+ImageRef ImageFromPixmap(const Pixmap& pixmap, int flags) {
+    auto image = std::make_shared<TImage>();
+    image->flags = ResolveImageFlags(flags);
+    image->width = pixmap.surface.width;
+    image->height = pixmap.surface.height;
+    image->frames.push_back(
+        CutFrame(pixmap, 0, 0, image->width, image->height, image->Masked()));
+    return image;
+}
+
+ImageRef LoadImage(const std::string& path, int flags) {
+    std::string error;
+    std::optional<Pixmap> pixmap = ReadPicture(path, error);
+    if (!pixmap) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return ImageFromPixmap(*pixmap, flags);
+}
+
+ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first,
+                       int count, int flags) {
+    if (cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) {
+        SetLastError(LoadError(path, "bad animation cells (cell " +
+                                         Dimensions(cellWidth, cellHeight) + ", first " +
+                                         std::to_string(first) + ", count " +
+                                         std::to_string(count) + ")"));
+        return nullptr;
+    }
+    std::string error;
+    std::optional<Pixmap> pixmap = ReadPicture(path, error);
+    if (!pixmap) {
+        SetLastError(error);
+        return nullptr;
+    }
+    const int w = pixmap->surface.width;
+    const int h = pixmap->surface.height;
+    const int perRow = w / cellWidth;
+    const std::int64_t cells = std::int64_t{perRow} * (h / cellHeight);
+    const std::int64_t needed = std::int64_t{first} + count;
+    if (cells < needed) {
+        SetLastError(LoadError(path, Dimensions(w, h) + " holds " + std::to_string(cells) +
+                                         " whole cell" + (cells == 1 ? "" : "s") + " of " +
+                                         Dimensions(cellWidth, cellHeight) + ", " +
+                                         std::to_string(needed) + " needed"));
+        return nullptr;
+    }
+    auto image = std::make_shared<TImage>();
+    image->flags = ResolveImageFlags(flags);
+    image->width = cellWidth;
+    image->height = cellHeight;
+    image->frames.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int cell = first + k;
+        image->frames.push_back(CutFrame(*pixmap, (cell % perRow) * cellWidth,
+                                         (cell / perRow) * cellHeight, cellWidth, cellHeight,
+                                         image->Masked()));
+    }
+    return image;
+}
+
+ImageRef CreateImage(int width, int height, int frames, int flags) {
+    const std::string what = "cannot create a " + Dimensions(width, height) + " image of " +
+                             std::to_string(frames) + " frame" + (frames == 1 ? "" : "s") + ": ";
+    if (width <= 0 || height <= 0 || frames <= 0) {
+        SetLastError(what + "sizes and frame count must be positive");
+        return nullptr;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        SetLastError(what + "too large (limit " + std::to_string(kMaxImageSide) + ")");
+        return nullptr;
+    }
+    if (std::int64_t{width} * height * frames > kMaxImagePixels) {
+        SetLastError(what + "too many pixels (limit " + std::to_string(kMaxImagePixels) + ")");
+        return nullptr;
+    }
+    auto image = std::make_shared<TImage>();
+    image->flags = ResolveImageFlags(flags) | kDynamicImage;
+    image->width = width;
+    image->height = height;
+    image->frames.assign(static_cast<std::size_t>(frames), Surface(width, height, 0));
+    return image;
+}
+
+void SetImageHandle(TImage& image, float x, float y) {
+    image.handle_x = x;
+    image.handle_y = y;
+}
+
+void GrabImage(TImage& image, int x, int y, int frame) {
+    GrabImageFrom(Screen().back, image, x, y, frame);
+}
+
+void GrabImageFrom(const Surface& source, TImage& image, int x, int y, int frame) {
+    if (frame < 0 || frame >= image.FrameCount()) {
+        SetLastError("cannot grab into frame " + std::to_string(frame) + " of an image of " +
+                     std::to_string(image.FrameCount()) + " frames");
+        return;
+    }
+    Surface& target = image.frames[static_cast<std::size_t>(frame)];
+    const bool masked = image.Masked();
+    for (int row = 0; row < target.height; ++row) {
+        const std::int64_t sy = std::int64_t{y} + row;
+        for (int col = 0; col < target.width; ++col) {
+            const std::int64_t sx = std::int64_t{x} + col;
+            const bool inside = sx >= 0 && sy >= 0 && sx < source.width && sy < source.height;
+            const std::uint32_t p =
+                inside ? source.At(static_cast<int>(sx), static_cast<int>(sy)) : 0u;
+            target.At(col, row) = masked ? MaskedPixel(p) : OpaquePixel(p);
+        }
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,143 @@
+// JPEG decoding through libjpeg, from memory, to opaque ARGB.
+//
+// libjpeg's errors leave through longjmp. The two functions that hold a
+// setjmp (ReadJpegHeader, ReadJpegRows) keep no C++ objects of their own;
+// every object that owns memory lives in DecodeJpeg, whose frame a jump never
+// leaves.
+#include <cstddef>
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "platform/image.h"
+#include "platform/image_decode.h"
+
+namespace pf {
+
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr pub;  // first: libjpeg hands the callbacks a pointer to it
+    std::jmp_buf jump;
+    char cause[JMSG_LENGTH_MAX];
+};
+
+struct JpegDecoder {
+    jpeg_decompress_struct cinfo;
+    JpegErrors errors;
+};
+
+JpegErrors& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<JpegErrors*>(cinfo->err); }
+
+void OnJpegError(j_common_ptr cinfo) {
+    (*cinfo->err->format_message)(cinfo, ErrorsOf(cinfo).cause);
+    std::longjmp(ErrorsOf(cinfo).jump, 1);
+}
+
+// A source that runs dry makes libjpeg warn and go on with an invented end of
+// image; a picture that lacks part of its data is refused instead. Other
+// warnings (corrupt data that libjpeg recovers from) pass, silently.
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+        std::longjmp(ErrorsOf(cinfo).jump, 1);
+    }
+    cinfo->err->num_warnings++;
+}
+
+void OnJpegOutput(j_common_ptr) {}
+
+// Pixels come out as 8-bit B, G, R, 255 (A, R, G, B on big-endian machines):
+// the bytes of our ARGB words.
+constexpr J_COLOR_SPACE kArgbWords =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+bool ReadJpegHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size) {
+    if (setjmp(decoder->errors.jump)) return false;
+    jpeg_create_decompress(&decoder->cinfo);
+    jpeg_mem_src(&decoder->cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&decoder->cinfo, TRUE);
+    decoder->cinfo.out_color_space = kArgbWords;
+    return true;
+}
+
+bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
+                  JDIMENSION height) {
+    jpeg_decompress_struct& cinfo = decoder->cinfo;
+    if (setjmp(decoder->errors.jump)) return false;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != width || cinfo.output_height != height ||
+        cinfo.output_components != 4) {
+        std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "unexpected JPEG output layout");
+        return false;
+    }
+    while (cinfo.output_scanline < height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline} * width);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+            std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+            return false;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+class JpegSession {
+public:
+    JpegSession() {
+        std::memset(&decoder, 0, sizeof decoder);
+        decoder.cinfo.err = jpeg_std_error(&decoder.errors.pub);
+        decoder.errors.pub.error_exit = OnJpegError;
+        decoder.errors.pub.emit_message = OnJpegMessage;
+        decoder.errors.pub.output_message = OnJpegOutput;
+    }
+    // Safe on a struct whose creation failed: libjpeg frees only what it made.
+    ~JpegSession() { jpeg_destroy_decompress(&decoder.cinfo); }
+    JpegSession(const JpegSession&) = delete;
+    JpegSession& operator=(const JpegSession&) = delete;
+
+    JpegDecoder decoder;
+};
+
+}  // namespace
+
+std::optional<Pixmap> DecodeJpeg(const std::uint8_t* data, std::size_t size, std::string& cause) {
+    if (size == 0) {
+        cause = "not a JPEG picture";
+        return std::nullopt;
+    }
+    JpegSession session;
+    JpegDecoder& decoder = session.decoder;
+    if (!ReadJpegHeader(&decoder, data, size)) {
+        cause = decoder.errors.cause;
+        return std::nullopt;
+    }
+    const JDIMENSION width = decoder.cinfo.image_width;
+    const JDIMENSION height = decoder.cinfo.image_height;
+    cause = image_detail::SizeProblem(width, height);
+    if (!cause.empty()) return std::nullopt;
+
+    Pixmap pixmap;
+    try {
+        pixmap.surface = Surface(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        cause = "out of memory";
+        return std::nullopt;
+    }
+    if (!ReadJpegRows(&decoder, pixmap.surface.pixels.data(), width, height)) {
+        cause = decoder.errors.cause;
+        return std::nullopt;
+    }
+    pixmap.hasAlpha = false;
+    return pixmap;
+}
+
+}  // namespace pf

@@ -1,0 +1,54 @@
+#include "platform/input.h"
+
+#include "platform/platform.h"
+
+namespace pf {
+
+namespace {
+bool Valid(int key) { return key > 0 && key < vk::kCount; }
+}  // namespace
+
+void Input::KeyPressed(int key, bool repeat) {
+    if (!Valid(key)) return;
+    // A repeat, or a second down without an up between, is no new press.
+    if (repeat || held_[key]) {
+        held_[key] = true;
+        return;
+    }
+    held_[key] = true;
+    ++hits_[key];
+}
+
+void Input::KeyReleased(int key) {
+    if (Valid(key)) held_[key] = false;
+}
+
+void Input::Reset() {
+    held_.fill(false);
+    hits_.fill(0);
+}
+
+bool Input::Held(int key) const { return Valid(key) && held_[key]; }
+
+int Input::TakeHits(int key) {
+    if (!Valid(key)) return 0;
+    int n = hits_[key];
+    hits_[key] = 0;
+    return n;
+}
+
+int Input::PeekHits(int key) const { return Valid(key) ? hits_[key] : 0; }
+
+int KeyHit(int key) {
+    Platform& platform = Platform::Current();
+    platform.PumpMessages();
+    return platform.input.TakeHits(key);
+}
+
+bool KeyDown(int key) {
+    Platform& platform = Platform::Current();
+    platform.PumpMessages();
+    return platform.input.Held(key);
+}
+
+}  // namespace pf

@@ -1,0 +1,55 @@
+// The platform context: the facilities of one running program.
+//
+// A Platform owns the input state, the timer table, the random generator and
+// the window's graphics, and reaches the system through its `System`. The
+// start-up makes one over SdlSystem; tests make one over ScriptedSystem. The
+// free functions of the other headers act on the current one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace pf {
+
+class Platform {
+public:
+    explicit Platform(System& system);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // The current platform; stops the program if there is none.
+    static Platform& Current();
+    // The current platform, or nullptr when none runs (for clean-up paths).
+    static Platform* Active();
+
+    System& system;
+    Input input;
+    TimerTable timers;
+    TwisterRandom twister;
+    RandomSource* random = &twister;  // tests may point this at a scripted source
+    std::unique_ptr<Graphics> graphics;
+    std::string appTitle = "Korvane Application";
+    bool facilitiesReady = false;
+    bool mainBodyRan = false;
+
+    // Handles every pending message.
+    void PumpMessages();
+    // Blocks for one message, then handles it and every other pending one.
+    void WaitMessages();
+    void Dispatch(const SysEvent& event);
+
+private:
+    Platform* previous_ = nullptr;
+};
+
+// Brings up the system side; stops the program with a message when it cannot.
+void InitFacilities();
+
+}  // namespace pf

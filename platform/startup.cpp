@@ -1,0 +1,54 @@
+#include "platform/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/platform.h"
+#include "platform/system_sdl.h"
+#include "platform/window.h"
+
+namespace pf {
+
+std::string ProgramFolder(const std::string& programPath) {
+    std::size_t cut = programPath.find_last_of("/\\");
+    if (cut == std::string::npos) return {};
+    // A root keeps its separator: "/" on its own, or a drive root such as "C:\".
+    if (cut == 0 || programPath[cut - 1] == ':') return programPath.substr(0, cut + 1);
+    return programPath.substr(0, cut);
+}
+
+void EnterProgramFolder() {
+    std::vector<char> path(4096);
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return;
+    std::string folder = ProgramFolder(std::string(path.data(), static_cast<std::size_t>(length)));
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        // Not fatal: relative paths then resolve against the starting directory.
+    }
+}
+
+int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody) {
+    Platform platform(system);
+    platform.appTitle = "Korvane Application";
+    int status = 0;
+    try {
+        mainBody();
+    } catch (const StopError& stop) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), stop.what());
+        std::fflush(stderr);
+        status = 1;
+    }
+    CloseWindow();
+    return status;
+}
+
+int RunProgram(const std::string& program, const std::function<int()>& mainBody) {
+    EnterProgramFolder();
+    SdlSystem system;
+    return RunProgram(program, system, mainBody);
+}
+
+}  // namespace pf

@@ -1,0 +1,27 @@
+// Program start-up: the folder of the program becomes the current directory,
+// the application title is set, the main body runs once, and at the end the
+// window closes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/system.h"
+
+namespace pf {
+
+// The folder part of `programPath`: up to its last '/' or '\'; a root keeps its
+// separator ("/" for "/game", "C:\" for "C:\game"). Empty when there is none.
+std::string ProgramFolder(const std::string& programPath);
+
+// Changes to the folder of the running program (from /proc/self/exe); failure is ignored.
+void EnterProgramFolder();
+
+// Runs `mainBody` on a platform over `system`. Returns the exit status: 0 at the
+// regular end, 1 after an orderly stop (its message on stderr, prefixed by `program`).
+int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody);
+
+// The same over the real system, after entering the program's folder.
+int RunProgram(const std::string& program, const std::function<int()>& mainBody);
+
+}  // namespace pf

@@ -1,0 +1,71 @@
+// The seam between the platform layer and the operating system.
+//
+// Everything the platform needs from outside goes through `System`: the
+// message queue (key, focus and timer-tick events), the millisecond clock,
+// sleeping, the window and presenting a finished frame. `SdlSystem` is the
+// real one; `ScriptedSystem` (tests) runs on a virtual clock with injected
+// events, so game code runs headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pf {
+
+struct SysEvent {
+    enum class Kind {
+        KeyDown,      // key: virtual-key code; repeat: auto-repeat of a held key
+        KeyUp,        // key: virtual-key code
+        FocusLost,    // the window lost the keyboard focus
+        FocusGained,  // the window got it back
+        TimerTick,    // timer: slot of the periodic timer that ticked
+        CloseRequest, // close box, window-manager close, Alt+F4
+        Other,        // anything else the system delivered (expose, mouse, ...)
+    };
+    Kind kind = Kind::Other;
+    int key = 0;
+    bool repeat = false;
+    int timer = -1;
+};
+
+struct WindowRequest {
+    int width = 0;   // client area, pixels
+    int height = 0;
+    int x = 0;       // client area's top-left corner on the desktop
+    int y = 0;
+    std::string title;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // Brings up the system side (display, event queue, timer thread).
+    // Returns false with a reason in `error` when it cannot.
+    virtual bool Init(std::string& error) = 0;
+
+    // Takes the next pending event without blocking; false when none is pending.
+    virtual bool Poll(SysEvent& event) = 0;
+    // Blocks until an event arrives and takes it.
+    virtual void Wait(SysEvent& event) = 0;
+
+    // Milliseconds since an arbitrary fixed start (system start on the real one); wraps at 2^32.
+    virtual std::uint32_t Millis() = 0;
+    // Sleeps at least `ms` milliseconds; handles no messages.
+    virtual void Sleep(std::uint32_t ms) = 0;
+
+    // Size of the primary display in pixels; false when unknown.
+    virtual bool DesktopSize(int& width, int& height) = 0;
+
+    // Opens the one window, visible at once, not resizable, no maximise box.
+    virtual bool OpenWindow(const WindowRequest& request, std::string& error) = 0;
+    // Shows a finished frame: `pixels` is width × height of 0xAARRGGBB, row after row.
+    virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
+    virtual void CloseWindow() = 0;
+
+    // Starts posting TimerTick events for `slot` every `periodMs` ms from now.
+    virtual bool StartTimer(int slot, std::uint32_t periodMs) = 0;
+    virtual void StopTimer(int slot) = 0;
+};
+
+}  // namespace pf

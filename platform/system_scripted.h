@@ -1,0 +1,79 @@
+// The scripted system for headless tests: a virtual millisecond clock, timer
+// ticks and injected events delivered at their virtual times, and every
+// present recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/system.h"
+
+namespace pf {
+
+class ScriptedSystem : public System {
+public:
+    struct Frame {
+        std::uint32_t time = 0;  // virtual clock when presented
+        Surface picture;         // empty unless keepPictures
+    };
+
+    // Thrown when the game would wait for an event that the script never delivers.
+    struct Exhausted : std::runtime_error {
+        Exhausted() : std::runtime_error("scripted system: waiting with nothing scheduled") {}
+    };
+
+    bool Init(std::string& error) override;
+    bool Poll(SysEvent& event) override;
+    void Wait(SysEvent& event) override;
+    std::uint32_t Millis() override { return now; }
+    void Sleep(std::uint32_t ms) override;
+    bool DesktopSize(int& width, int& height) override;
+    bool OpenWindow(const WindowRequest& request, std::string& error) override;
+    void Present(const std::uint32_t* pixels, int width, int height) override;
+    void CloseWindow() override { windowOpen = false; }
+    bool StartTimer(int slot, std::uint32_t periodMs) override;
+    void StopTimer(int slot) override;
+
+    // Script: an event pending now, or due at virtual time `at`.
+    void Push(const SysEvent& event);
+    void PushAt(std::uint32_t at, const SysEvent& event);
+    void PressKey(int key) { Push({SysEvent::Kind::KeyDown, key}); }
+    void ReleaseKey(int key) { Push({SysEvent::Kind::KeyUp, key}); }
+    void Advance(std::uint32_t ms) { now += ms; }
+
+    // Called at the start of every Poll, so answers may change between two queries.
+    std::function<void()> onPoll;
+    // Called after every present with its index (0 for the first).
+    std::function<void(int)> onPresent;
+
+    std::uint32_t now = 1000;  // virtual clock, ms
+    int desktopWidth = 1024, desktopHeight = 768;
+    bool failInit = false, failWindow = false, failTimer = false;
+    bool keepPictures = true;
+    bool windowOpen = false;
+    WindowRequest window;
+    std::vector<Frame> presents;
+    std::vector<std::uint32_t> sleeps;  // every Sleep, in order
+    int polls = 0;
+
+private:
+    struct Periodic {
+        std::uint32_t period = 0;
+        std::uint32_t next = 0;
+    };
+    // Moves due events (timer ticks, scheduled ones) into the pending queue.
+    void Release();
+    bool NextDue(std::uint32_t& at) const;
+
+    std::deque<SysEvent> pending_;
+    std::multimap<std::uint32_t, SysEvent> scheduled_;
+    std::map<int, Periodic> timers_;
+};
+
+}  // namespace pf

@@ -1,0 +1,83 @@
+#include "platform/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/error.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+TEST(Timer, PeriodIsWholeMillisecondsOfTheFrequency) {
+    testing_support::Headless h;
+    struct Case {
+        float hz;
+        std::uint32_t period;
+    } cases[] = {{30.0f, 33}, {60.0f, 16}, {1000.0f, 1}, {0.5f, 2000}, {7.0f, 142}};
+    for (const Case& c : cases) {
+        pf::TimerRef timer = pf::CreateTimer(c.hz);
+        ASSERT_TRUE(timer) << c.hz;
+        EXPECT_EQ(timer->periodMs, c.period) << c.hz;
+    }
+}
+
+TEST(Timer, BadFrequenciesFailWithAMessage) {
+    testing_support::Headless h;
+    for (float hz : {0.0f, -5.0f, 2000.0f}) {
+        EXPECT_FALSE(pf::CreateTimer(hz)) << hz;
+        EXPECT_NE(pf::LastError().find("timer"), std::string::npos);
+    }
+}
+
+TEST(Timer, SeventeenthTimerFailsAndAFreedSlotIsReused) {
+    testing_support::Headless h;
+    std::vector<pf::TimerRef> timers;
+    for (int i = 0; i < pf::kMaxTimers; ++i) {
+        timers.push_back(pf::CreateTimer(10.0f));
+        ASSERT_TRUE(timers.back()) << i;
+    }
+    EXPECT_FALSE(pf::CreateTimer(10.0f));
+    EXPECT_NE(pf::LastError().find("16"), std::string::npos) << pf::LastError();
+    timers[3].reset();
+    EXPECT_TRUE(pf::CreateTimer(10.0f));
+}
+
+TEST(Timer, TicksAreCountedOnlyWhenMessagesAreHandled) {
+    testing_support::Headless h;
+    pf::TimerRef timer = pf::CreateTimer(30.0f);
+    h.system.Advance(100);  // three ticks due, but nobody handled messages
+    EXPECT_EQ(timer->ticks, 0u);
+    h.platform->PumpMessages();
+    EXPECT_EQ(timer->ticks, 3u);
+}
+
+TEST(Timer, WaitReturnsTicksSincePreviousWaitAndBlocksForTheNext) {
+    testing_support::Headless h;
+    std::uint32_t start = h.system.now;
+    pf::TimerRef timer = pf::CreateTimer(30.0f);
+    EXPECT_EQ(pf::WaitTimer(*timer), 1u);  // blocks until the first tick
+    EXPECT_EQ(h.system.now, start + 33);
+    h.system.Advance(33 * 3 + 5);  // a slow pass: three ticks go by
+    EXPECT_EQ(pf::WaitTimer(*timer), 3u);
+    EXPECT_EQ(h.system.now, start + 33 * 4 + 5);  // no wait: they were already due
+    EXPECT_EQ(pf::WaitTimer(*timer), 1u);
+    EXPECT_EQ(h.system.now, start + 33 * 5);
+}
+
+TEST(Timer, WaitHandlesOtherMessagesWhileBlocked) {
+    testing_support::Headless h;
+    pf::TimerRef timer = pf::CreateTimer(30.0f);
+    h.system.PushAt(h.system.now + 10, {pf::SysEvent::Kind::KeyDown, 27});
+    pf::WaitTimer(*timer);
+    EXPECT_EQ(h.platform->input.PeekHits(27), 1);
+}
+
+TEST(Timer, SystemRefusalFails) {
+    testing_support::Headless h;
+    h.system.failTimer = true;
+    EXPECT_FALSE(pf::CreateTimer(30.0f));
+    EXPECT_NE(pf::LastError().find("refused"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "platform/window.h"
+
+#include <string>
+
+#include "platform/error.h"
+#include "platform/image.h"
+#include "platform/platform.h"
+
+namespace pf {
+
+void CentredPlacement(int deskW, int deskH, int width, int height, int& x, int& y) {
+    // C++ division truncates toward zero, which is the rule for odd sizes too.
+    x = deskW / 2 - width / 2;
+    y = deskH / 2 - height / 2;
+}
+
+bool OpenWindow(int width, int height, int depth, int rate, int flags) {
+    Platform& platform = Platform::Current();
+    if (platform.graphics) {
+        SetLastError("cannot open a second window");
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        SetLastError("cannot open a window of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
+        return false;
+    }
+    if (depth != 0) {
+        SetLastError("cannot open a full-screen window: only windowed mode (depth 0) is supported");
+        return false;
+    }
+    WindowRequest request;
+    request.width = width;
+    request.height = height;
+    request.title = platform.appTitle;
+    int deskW = width, deskH = height;
+    if (!platform.system.DesktopSize(deskW, deskH)) {
+        deskW = width;
+        deskH = height;
+    }
+    CentredPlacement(deskW, deskH, width, height, request.x, request.y);
+    std::string error;
+    if (!platform.system.OpenWindow(request, error)) {
+        SetLastError("cannot open the window: " + error);
+        return false;
+    }
+
+    auto graphics = std::make_unique<Graphics>();
+    graphics->back = Surface(width, height, Argb(255, 0, 0, 0));
+    graphics->rate = rate > 0 ? rate : 0;
+    graphics->flags = flags | kBackBufferFlag;
+    graphics->x = request.x;
+    graphics->y = request.y;
+    // Black on screen and in the back buffer before the game draws anything.
+    platform.system.Present(graphics->back.pixels.data(), width, height);
+    platform.system.Present(graphics->back.pixels.data(), width, height);
+    platform.graphics = std::move(graphics);
+
+    // Polled input starts with every key up, after what is already queued.
+    platform.PumpMessages();
+    platform.input.Reset();
+    platform.graphics->limiter.Start(platform.system.Millis(), platform.graphics->rate);
+    return true;
+}
+
+void CloseWindow() {
+    Platform* platform = Platform::Active();
+    if (platform == nullptr || !platform->graphics) return;
+    platform->input.Reset();
+    platform->system.CloseWindow();
+    platform->graphics.reset();
+}
+
+bool WindowOpen() {
+    Platform* platform = Platform::Active();
+    return platform != nullptr && platform->graphics != nullptr;
+}
+
+Graphics& Screen() {
+    Platform& platform = Platform::Current();
+    if (!platform.graphics) Stop("nothing can be drawn: no window is open");
+    return *platform.graphics;
+}
+
+void Present(int sync) {
+    Platform& platform = Platform::Current();
+    Graphics& screen = Screen();
+    platform.system.Present(screen.back.pixels.data(), screen.back.width, screen.back.height);
+    if (sync == 0) return;
+    std::uint32_t wait = screen.limiter.WaitAfterPresent(platform.system.Millis());
+    if (wait > 0) platform.system.Sleep(wait);
+}
+
+}  // namespace pf
