@@ -30,7 +30,7 @@ std::string Dimensions(std::int64_t width, std::int64_t height) {
 }
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd(fd) {}
     ~FileHandle() {
         if (fd >= 0) ::close(fd);
@@ -110,7 +110,9 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
 std::uint32_t MaskedPixel(std::uint32_t p) {
     return RgbOf(p) == 0 ? 0u : (0xFF000000u | RgbOf(p));
 }
-std::uint32_t OpaquePixel(std::uint32_t p) { return 0xFF000000u | RgbOf(p); }
+std::uint32_t OpaquePixel(std::uint32_t p) {
+    return 0xFF000000u | RgbOf(p);
+}
 
 // Copies the w × h rectangle at (x, y) of a decoded picture into a frame.
 Surface CutFrame(const Pixmap& pixmap, int x, int y, int w, int h, bool masked) {
@@ -128,7 +130,9 @@ Surface CutFrame(const Pixmap& pixmap, int x, int y, int w, int h, bool masked) 
 
 }  // namespace
 
-int ResolveImageFlags(int flags) { return flags == -1 ? kDefaultImageFlags : flags; }
+int ResolveImageFlags(int flags) {
+    return flags == -1 ? kDefaultImageFlags : flags;
+}
 
 std::optional<Pixmap> DecodePicture(const std::uint8_t* data, std::size_t size,
                                     std::string& cause) {
@@ -157,8 +161,7 @@ ImageRef ImageFromPixmap(const Pixmap& pixmap, int flags) {
     image->flags = ResolveImageFlags(flags);
     image->width = pixmap.surface.width;
     image->height = pixmap.surface.height;
-    image->frames.push_back(
-        CutFrame(pixmap, 0, 0, image->width, image->height, image->Masked()));
+    image->frames.push_back(CutFrame(pixmap, 0, 0, image->width, image->height, image->Masked()));
     return image;
 }
 
@@ -172,13 +175,12 @@ ImageRef LoadImage(const std::string& path, int flags) {
     return ImageFromPixmap(*pixmap, flags);
 }
 
-ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first,
-                       int count, int flags) {
+ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,
+                       int flags) {
     if (cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) {
-        SetLastError(LoadError(path, "bad animation cells (cell " +
-                                         Dimensions(cellWidth, cellHeight) + ", first " +
-                                         std::to_string(first) + ", count " +
-                                         std::to_string(count) + ")"));
+        SetLastError(LoadError(
+            path, "bad animation cells (cell " + Dimensions(cellWidth, cellHeight) + ", first " +
+                      std::to_string(first) + ", count " + std::to_string(count) + ")"));
         return nullptr;
     }
     std::string error;

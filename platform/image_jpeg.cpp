@@ -34,19 +34,23 @@ struct JpegDecoder {
     JpegErrors errors;
 };
 
-JpegErrors& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<JpegErrors*>(cinfo->err); }
+JpegErrors& ErrorsOf(j_common_ptr cinfo) {
+    return *reinterpret_cast<JpegErrors*>(cinfo->err);
+}
 
 void OnJpegError(j_common_ptr cinfo) {
     (*cinfo->err->format_message)(cinfo, ErrorsOf(cinfo).cause);
     std::longjmp(ErrorsOf(cinfo).jump, 1);
 }
 
-// A source that runs dry makes libjpeg warn and go on with an invented end of
-// image; a picture that lacks part of its data is refused instead. Other
+// libjpeg only warns when the data ends early, be it the whole file (it then
+// invents an end of image) or one scan before its last block (it fills the rest
+// with grey); a picture that lacks part of its data is refused instead. Other
 // warnings (corrupt data that libjpeg recovers from) pass, silently.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
         std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "truncated JPEG data");
         std::longjmp(ErrorsOf(cinfo).jump, 1);
     }
@@ -80,7 +84,8 @@ bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
         return false;
     }
     while (cinfo.output_scanline < height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline} * width);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline} * width);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
             std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
             return false;
@@ -91,7 +96,7 @@ bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
 }
 
 class JpegSession {
-public:
+  public:
     JpegSession() {
         std::memset(&decoder, 0, sizeof decoder);
         decoder.cinfo.err = jpeg_std_error(&decoder.errors.pub);

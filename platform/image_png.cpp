@@ -58,8 +58,8 @@ bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
     const png_byte colorType = png_get_color_type(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
-    header->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                       png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header->hasAlpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 
     png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
     if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
@@ -87,7 +87,7 @@ bool ReadPngRows(png_structp png, png_bytepp rows) {
 }
 
 class PngReadStruct {
-public:
+  public:
     explicit PngReadStruct(PngSource* source) {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, OnPngError, OnPngWarning);
         if (png != nullptr) info = png_create_info_struct(png);

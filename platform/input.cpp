@@ -41,12 +41,14 @@ int Input::PeekHits(int key) const { return Valid(key) ? hits_[key] : 0; }
 
 int KeyHit(int key) {
     Platform& platform = Platform::Current();
+    if (platform.onKeyQuery) platform.onKeyQuery(key);
     platform.PumpMessages();
     return platform.input.TakeHits(key);
 }
 
 bool KeyDown(int key) {
     Platform& platform = Platform::Current();
+    if (platform.onKeyQuery) platform.onKeyQuery(key);
     platform.PumpMessages();
     return platform.input.Held(key);
 }

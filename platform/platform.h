@@ -6,6 +6,7 @@
 // free functions of the other headers act on the current one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     RandomSource* random = &twister;  // tests may point this at a scripted source
     std::unique_ptr<Graphics> graphics;
     std::string appTitle = "Korvane Application";
+    // Test observer: called with the key code at the start of every key query.
+    std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;
     bool mainBodyRan = false;
 

@@ -1,0 +1,181 @@
+// The loading step and the main loop, run whole through the main body on the
+// scripted system.
+#include "pipewalk/tgame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "assets/picture_writer.h"
+#include "pipewalk/globals.h"
+#include "pipewalk/main_body.h"
+#include "platform/font.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/system_scripted.h"
+#include "tests/support/pipewalk_fixture.h"
+
+namespace {
+
+using testing_support::PipewalkColours;
+
+bool AllBlack(const pf::Surface& s) {
+    for (std::uint32_t p : s.pixels)
+        if (pf::RgbOf(p) != 0) return false;
+    return true;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+        if (d < -tolerance || d > tolerance) return false;
+    }
+    return true;
+}
+
+// One whole run of the program on a fresh scripted system.
+struct GameRun {
+    testing_support::PipewalkFixture fixture;
+    pf::ScriptedSystem system;
+    std::vector<int> queries;  // key codes asked, in order
+    int status = -1;
+
+    GameRun() { pipewalk::ResetState(); }
+    ~GameRun() { pipewalk::ResetState(); }
+
+    void Run() {
+        status = pf::RunProgram("pipewalk", system, [this] {
+            pf::Platform::Current().onKeyQuery = [this](int key) { queries.push_back(key); };
+            return pipewalk::MainBody();
+        });
+    }
+    // Presses (and maybe releases) Escape right after present number `index`.
+    void EscapeAfterPresent(int index, bool release = false) {
+        system.onPresent = [this, index, release](int i) {
+            if (i != index) return;
+            system.PressKey(pf::vk::kEscape);
+            if (release) system.ReleaseKey(pf::vk::kEscape);
+        };
+    }
+};
+
+// Presents: 0 and 1 from opening the window, 2 the loading frame, then one per pass.
+TEST(GameLoop, FramesGoLoadingThenBlackThenTheScene) {
+    GameRun game;
+    game.EscapeAfterPresent(4);
+    game.Run();
+    ASSERT_EQ(game.status, 0);
+    const auto& presents = game.system.presents;
+    ASSERT_EQ(presents.size(), 5u);  // the last pass's drawing is never shown
+
+    EXPECT_TRUE(AllBlack(presents[0].picture));
+    EXPECT_TRUE(AllBlack(presents[1].picture));
+
+    pf::Surface loading(800, 600, pf::Argb(255, 0, 0, 0));
+    pf::DrawTextOn(loading, pf::DrawState{}, "Loading...", 2.0f, 2.0f);
+    EXPECT_EQ(presents[2].picture.pixels, loading.pixels) << "white Loading... on black";
+
+    EXPECT_TRUE(AllBlack(presents[3].picture)) << "the first pass shows the bake's black";
+
+    const pf::Surface& scene = presents[4].picture;
+    for (int y = 0; y < 600; y += 7)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(pf::RgbOf(scene.At(x, y)), 0u) << x << "," << y;
+    EXPECT_TRUE(Near(scene.At(500, 20), PipewalkColours::kBackground, 6));
+    EXPECT_EQ(scene.At(200 + 1, 50 + 2), PipewalkColours::kRightExit);  // cell [0, 0]
+    EXPECT_EQ(scene.At(750 + 1, 470 + 2), PipewalkColours::kLeftExit);  // cell [11, 7]
+    EXPECT_EQ(scene.At(200 + 10, 50 + 2), scene.At(500, 20)) << "black tile pixels are open";
+    // The figure after one update: reference point (220, 4), drawn unmirrored in white.
+    EXPECT_EQ(scene.At(220, 4), PipewalkColours::kFigure);
+    EXPECT_EQ(scene.At(220 + 12, 4), PipewalkColours::kFigure);
+    EXPECT_NE(scene.At(220 + 13, 4), PipewalkColours::kFigure);
+}
+
+TEST(GameLoop, EscapeIsAskedOncePerPassAfterTheArrows) {
+    struct Case {
+        int afterPresent;
+        bool release;
+        std::size_t presents;
+    } cases[] = {
+        {2, false, 4},  // during loading: the first pass still runs in full, then ends
+        {2, true, 4},   // pressed and released before anyone asked: the press counts
+        {3, false, 4},  // right after the first pass's present
+        {6, true, 7},
+    };
+    for (const Case& c : cases) {
+        GameRun game;
+        game.EscapeAfterPresent(c.afterPresent, c.release);
+        game.Run();
+        EXPECT_EQ(game.status, 0);
+        EXPECT_EQ(game.system.presents.size(), c.presents) << c.afterPresent;
+        std::size_t passes = c.presents - 3;
+        EXPECT_EQ(std::count(game.queries.begin(), game.queries.end(), pf::vk::kEscape),
+                  static_cast<long>(passes));
+        ASSERT_FALSE(game.queries.empty());
+        EXPECT_EQ(game.queries.back(), pf::vk::kEscape);
+        EXPECT_NE(game.queries.front(), pf::vk::kEscape) << "the arrows come first in a pass";
+    }
+}
+
+TEST(GameLoop, PacesByTimerWaitsWithoutCatchingUp) {
+    GameRun game;
+    // Every pass takes 100 ms: three ticks pass, yet the loop runs one pass per wait.
+    game.system.onPresent = [&](int i) {
+        if (i >= 3) game.system.Advance(100);
+        if (i == 8) game.system.PressKey(pf::vk::kEscape);
+    };
+    game.Run();
+    ASSERT_EQ(game.status, 0);
+    // Passes 1..6 ran; the figure fell 4 px in each, never more.
+    EXPECT_EQ(pipewalk::figureY, 6 * 4);
+    // Only the loading frame, presented right after opening, waited for the limiter.
+    EXPECT_EQ(game.system.sleeps.size(), 1u) << "late presents add no limiter wait";
+}
+
+TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
+    GameRun game;
+    game.EscapeAfterPresent(12);
+    game.Run();
+    const auto& presents = game.system.presents;
+    for (std::size_t i = 5; i < presents.size(); ++i)
+        EXPECT_EQ(presents[i].time - presents[i - 1].time, 33u) << i;
+}
+
+TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
+    const char* pictures[] = {"img/back.jpg",  "img/map/rechter_ausgang.png",
+                              "img/map/linker_ausgang.png", "img/map/rohr.png",
+                              "img/rohre.png", "img/bruch.png", "img/walk.png"};
+    for (const char* picture : pictures) {
+        for (bool garbage : {false, true}) {
+            GameRun game;
+            if (garbage) {
+                testing_support::WriteBytes(picture, "this is no picture");
+            } else {
+                std::remove(picture);
+            }
+            testing::internal::CaptureStderr();
+            game.Run();
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(game.status, 1) << picture;
+            EXPECT_NE(err.find(picture), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(game.system.presents.size(), 3u) << "nothing drawn after the loading frame";
+            EXPECT_FALSE(game.system.windowOpen);
+        }
+    }
+}
+
+TEST(GameLoop, AFigurePictureWithTooFewCellsStops) {
+    GameRun game;
+    // 74 x 21 holds two whole cells of 25 x 21, one too few.
+    assets::WriteFile("img/walk.png", assets::EncodePng(pf::Surface(74, 21, 0xFFFFFFFF)));
+    testing::internal::CaptureStderr();
+    game.Run();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.status, 1);
+    EXPECT_NE(err.find("img/walk.png"), std::string::npos) << err;
+}
+
+}  // namespace
