@@ -69,20 +69,19 @@ Colour Ring(Colour steel, int y, int top, int bottom, float shine) {
 // Small dark specks of wear, kept off the rims.
 Colour Wear(Colour c, int x, int y, std::uint32_t seed) {
     const float n = paint::Hash(x, y, seed);
-    if (y > kBodyTop + 1 && y < kBodyBottom - 1 && n < 0.035f) return Scale(c, 0.78f);
+    if (y > kBodyTop + 1 && y < kBodyBottom - 1 && n < 0.02f) return Scale(c, 0.84f);
     return c;
 }
 
 pf::Surface MakeStraightPipe() {
     pf::Surface s(kCellWidth, kPieceHeight, kClear);
     for (int y = kBodyTop; y <= kBodyBottom; ++y)
-        for (int x = 0; x < kCellWidth; ++x)
-            s.At(x, y) = paint::Solid(Wear(PipeBody(y), x, y, 11));
+        for (int x = 0; x < kCellWidth; ++x) s.At(x, y) = paint::Solid(Wear(PipeBody(y), x, y, 11));
     // A coupling collar in the middle of each piece, with a bolt row.
     for (int y = kBodyTop - 1; y <= kBodyBottom + 1; ++y) {
         for (int x = 22; x <= 27; ++x) {
             Colour c = Ring(kFlangeSteel, y, kBodyTop - 1, kBodyBottom + 1, 0.8f);
-            if (x == 22) c = Scale(c, 0.7f);            // shadow edge
+            if (x == 22) c = Scale(c, 0.7f);  // shadow edge
             if (x == 27) c = Mix(c, Rgb(20, 24, 30), 0.5f);
             if (x == 24 && (y == 5 || y == 14)) c = Rgb(210, 216, 222);  // bolt heads
             if (x == 25 && (y == 6 || y == 15)) c = Rgb(60, 66, 76);
@@ -116,9 +115,10 @@ pf::Surface MakeLeftExit() {
     for (int y = 0; y < kPieceHeight; ++y) {
         for (int x = kFlangeRight - 1; x < kCellWidth; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
-            const float outer = std::pow((px - cx) / 3.2f, 2.0f) + std::pow((py - cy) / 10.0f, 2.0f);
-            const float inner = std::pow((px - cx - 0.4f) / 1.9f, 2.0f) +
-                                std::pow((py - cy) / 7.4f, 2.0f);
+            const float outer =
+                std::pow((px - cx) / 3.2f, 2.0f) + std::pow((py - cy) / 10.0f, 2.0f);
+            const float inner =
+                std::pow((px - cx - 0.4f) / 1.9f, 2.0f) + std::pow((py - cy) / 7.4f, 2.0f);
             if (outer > 1.0f) {
                 if (x > kFlangeRight) s.At(x, y) = kClear;
                 continue;
@@ -158,10 +158,30 @@ const Colour kCopper = Rgb(176, 96, 56);
 const Colour kDarkSteel = Rgb(84, 100, 122);
 const Colour kWall = Rgb(30, 30, 44);
 
-bool InBand(int y, int top, int bottom) { return y >= top && y <= bottom; }
+bool InBand(int y, int top, int bottom) {
+    return y >= top && y <= bottom;
+}
 
-Colour FloorPixel(int x, int y) {
-    const float grime = 0.9f + 0.2f * paint::Fbm(x / 9.0f, y / 5.0f, 3, 21);
+float BandT(int y, int top, int bottom) {
+    return (y + 0.5f - (top + bottom + 1) / 2.0f) / ((bottom - top + 1) / 2.0f);
+}
+
+Colour CopperPipe(int x, int y) {
+    const float t = BandT(y, kCopperTop, kCopperBottom);
+    Colour c = paint::ShadeMetal(kCopper, t, 0.9f);
+    // Green-brown tarnish in patches.
+    const float tarnish = paint::SmoothStep(0.6f, 0.8f, paint::Fbm(x / 14.0f, y / 4.0f, 4, 23));
+    c = Mix(c, Scale(Rgb(90, 120, 90), 0.6f + 0.4f * (1 - std::fabs(t))), 0.6f * tarnish);
+    return y == kCopperBottom ? Scale(c, 0.45f) : c;
+}
+
+Colour SteelPipe(int y) {
+    const Colour c = paint::ShadeMetal(kDarkSteel, BandT(y, kSteelTop, kSteelBottom), 0.7f);
+    return y == kSteelBottom ? Scale(c, 0.45f) : c;
+}
+
+// The walkway's rows 0..kPlateBottom.
+Colour Plate(int x, int y, float grime) {
     if (y == 0) return Rgb(206, 212, 218);
     if (y <= 2) return Scale(Rgb(150, 156, 166), y == 1 ? 1.0f : 0.85f);
     if (y <= 8) {
@@ -172,7 +192,12 @@ Colour FloorPixel(int x, int y) {
         return Scale(c, grime * (y == 8 ? 0.8f : 1.0f));
     }
     if (y == 9) return Rgb(52, 54, 64);
-    if (y == kPlateBottom) return Rgb(36, 36, 48);
+    return Rgb(36, 36, 48);
+}
+
+Colour FloorPixel(int x, int y) {
+    const float grime = 0.9f + 0.2f * paint::Fbm(x / 9.0f, y / 5.0f, 3, 21);
+    if (y <= kPlateBottom) return Plate(x, y, grime);
 
     const int bx = ((x % kBracketPeriod) + kBracketPeriod) % kBracketPeriod;
     if (bx >= 34 && bx <= 40) {
@@ -181,21 +206,8 @@ Colour FloorPixel(int x, int y) {
         if (bx == 37 && (y == 14 || y == 27 || y == 33 || y == 46)) c = Rgb(200, 204, 210);
         return Scale(c, grime);
     }
-    if (InBand(y, kCopperTop, kCopperBottom)) {
-        const float t = (y + 0.5f - (kCopperTop + kCopperBottom + 1) / 2.0f) /
-                        ((kCopperBottom - kCopperTop + 1) / 2.0f);
-        Colour c = paint::ShadeMetal(kCopper, t, 0.9f);
-        // Green-brown tarnish in patches.
-        const float tarnish = paint::SmoothStep(0.6f, 0.8f, paint::Fbm(x / 14.0f, y / 4.0f, 4, 23));
-        c = Mix(c, Scale(Rgb(90, 120, 90), 0.6f + 0.4f * (1 - std::fabs(t))), 0.6f * tarnish);
-        return y == kCopperBottom ? Scale(c, 0.45f) : c;
-    }
-    if (InBand(y, kSteelTop, kSteelBottom)) {
-        const float t = (y + 0.5f - (kSteelTop + kSteelBottom + 1) / 2.0f) /
-                        ((kSteelBottom - kSteelTop + 1) / 2.0f);
-        const Colour c = paint::ShadeMetal(kDarkSteel, t, 0.7f);
-        return y == kSteelBottom ? Scale(c, 0.45f) : Scale(c, grime);
-    }
+    if (InBand(y, kCopperTop, kCopperBottom)) return CopperPipe(x, y);
+    if (InBand(y, kSteelTop, kSteelBottom)) return Scale(SteelPipe(y), grime);
     return Scale(kWall, grime);
 }
 
@@ -213,15 +225,18 @@ pf::Surface MakeFloor() {
 pf::Surface MakeBreak() {
     pf::Surface s(kBreakWidth, kBreakHeight, kClear);
     // Depth of the tear into the picture from each side, per row: ragged on
-    // the walkway, a slanted cut across each pipe.
+    // the walkway, a jagged slanted cut across each pipe, straight on the wall.
     auto tear = [](int y, int side) -> int {
         const std::uint32_t seed = side == 0 ? 31 : 37;
-        if (y <= kPlateBottom) return 6 + static_cast<int>(paint::Hash(y, side, seed) * 5);
+        const float wobble = paint::ValueNoise(y / 2.2f, static_cast<float>(side), seed);
+        if (y <= kPlateBottom) return 7 + static_cast<int>(wobble * 4);
         if (InBand(y, kCopperTop, kCopperBottom))
-            return (side == 0 ? 9 : 5) + (y - kCopperTop) * (side == 0 ? -1 : 1) / 4;
+            return (side == 0 ? 11 : 7) + (y - kCopperTop) * (side == 0 ? -1 : 1) / 5 +
+                   static_cast<int>(wobble * 2);
         if (InBand(y, kSteelTop, kSteelBottom))
-            return (side == 0 ? 5 : 9) + (y - kSteelTop) * (side == 0 ? 1 : -1) / 4;
-        return 3;  // the wall behind the pipes is cut straight
+            return (side == 0 ? 7 : 11) + (y - kSteelTop) * (side == 0 ? 1 : -1) / 5 +
+                   static_cast<int>(wobble * 2);
+        return 5;
     };
     for (int y = 0; y < kBreakHeight; ++y) {
         const int left = tear(y, 0);                     // first open column
@@ -232,25 +247,39 @@ pf::Surface MakeBreak() {
                 continue;
             }
             const int fromEdge = x < left ? left - 1 - x : x - right - 1;  // 0 at the tear
-            if (fromEdge > 2) continue;  // clear: the floor shows
             Colour c;
+            bool drawn = true;
             if (y <= kPlateBottom) {
-                // Bent, scorched plate edge with a bright torn lip.
-                c = fromEdge == 0 ? Rgb(196, 190, 176) : Rgb(70, 52, 44);
+                // Torn plate: a bright ragged lip, scorched metal behind it.
+                if (fromEdge == 0)
+                    c = y <= 2 ? Rgb(226, 220, 204) : Rgb(170, 160, 146);
+                else if (fromEdge <= 3)
+                    c = Mix(Plate(x, y, 1.0f), Rgb(58, 40, 34), 0.75f - 0.2f * fromEdge);
+                else
+                    drawn = false;
             } else if (InBand(y, kCopperTop, kCopperBottom) || InBand(y, kSteelTop, kSteelBottom)) {
-                // Broken pipe end: bright cut rim, then the dark inside.
+                // Broken pipe end: the dark inside, a bright cut rim, then the
+                // pipe itself, scorched towards the break.
                 const bool copper = InBand(y, kCopperTop, kCopperBottom);
                 const int top = copper ? kCopperTop : kSteelTop;
                 const int bottom = copper ? kCopperBottom : kSteelBottom;
                 const bool rimRow = y == top || y == bottom;
-                const Colour rim = copper ? Rgb(232, 150, 96) : Rgb(170, 186, 204);
-                if (fromEdge == 0 && !rimRow) c = Rgb(28, 22, 26);
-                else if (fromEdge == 1 || rimRow) c = rim;
-                else c = Scale(rim, 0.55f);
-            } else {
+                const Colour rim = copper ? Rgb(240, 164, 110) : Rgb(182, 198, 214);
+                const Colour body = copper ? CopperPipe(x + 200, y) : SteelPipe(y);
+                if (fromEdge <= 1 && !rimRow)
+                    c = Mix(Rgb(26, 20, 24), Rgb(60, 40, 36), fromEdge * 0.5f);
+                else if (fromEdge == 2 || (rimRow && fromEdge <= 2))
+                    c = rim;
+                else if (fromEdge <= 5)
+                    c = Mix(body, Rgb(50, 34, 30), 0.6f - 0.12f * fromEdge);
+                else
+                    drawn = false;
+            } else if (fromEdge <= 1) {
                 c = Rgb(54, 40, 40);
+            } else {
+                drawn = false;  // clear: the floor strip shows
             }
-            s.At(x, y) = paint::Solid(c);
+            if (drawn) s.At(x, y) = paint::Solid(c);
         }
     }
     return s;
@@ -263,96 +292,70 @@ pf::Surface MakeBreak() {
 constexpr std::array<std::array<const char*, kFigureHeight>, 3> kFigureArt = {{
     {{
         // cell 0: standing, also the pose while no arrow is held
-        ".........DDDDDD..........",
-        "........DhhYYYYD.........",
-        ".......DhYYYYYYYD........",
-        ".......DYYYYYYYYD........",
-        "......DyyyyyyyyyyyD......",
-        ".......DSSSSSSSSSD.......",
-        ".......DSSSSSSESSD.......",
-        ".......DSSSSSSSSSSD......",
-        "........DsSSSSSSSD.......",
-        ".........DDsssDDD........",
-        "........DOOOOOOOOD.......",
-        ".......DOLLLLLLLLOD......",
-        ".......DOOOOoOOOOOD......",
-        ".......DOOOOoOOOOOD......",
-        ".......DDOOOSOOOODD......",
-        "........DBBBBBBBBD.......",
-        "........DBBBDBBBBD.......",
-        "........DBBbDBBBbD.......",
-        "........DBBbDBBBbD.......",
-        "........DKKKDDKKKKD......",
-        "........DDDDDDDDDDD......",
+        ".........DDDDDD..........", "........DhhYYYYD.........", ".......DhYYYYYYYD........",
+        ".......DYYYYYYYYD........", "......DyyyyyyyyyyyD......", ".......DSSSSSSSSSD.......",
+        ".......DSSSSSSESSD.......", ".......DSSSSSSSSSSD......", "........DsSSSSSssD.......",
+        ".........DDsssDDD........", "........DOOOOOOOOD.......", ".......DOLLooLLLLOD......",
+        ".......DOOOooOOOOOD......", ".......DOOOooOOOOOD......", ".......DDOOooOOOODD......",
+        "........DBBSSBBBBD.......", "........DBBbDBBBBD.......", "........DBBbDBBBBD.......",
+        "........DBBbDBBBBD.......", "........DkkkDKKKKKD......", "........DDDDDDDDDDD......",
     }},
     {{
         // cell 1: near leg forward, arm swung back
-        ".........DDDDDD..........",
-        "........DhhYYYYD.........",
-        ".......DhYYYYYYYD........",
-        ".......DYYYYYYYYD........",
-        "......DyyyyyyyyyyyD......",
-        ".......DSSSSSSSSSD.......",
-        ".......DSSSSSSESSD.......",
-        ".......DSSSSSSSSSSD......",
-        "........DsSSSSSSSD.......",
-        ".........DDsssDDD........",
-        "........DOOOOOOOOD.......",
-        ".......DOLLLLLLLLOD......",
-        "......DoOOOOOOOOOOD......",
-        ".....DoDDOOOOOOOOOD......",
-        ".....DSD.DOOOOOOODD......",
-        "......D.DBBBBBBBBD.......",
-        ".......DbbbDDBBBBBD......",
-        "......DbbbD..DBBBBBD.....",
-        ".....DbbbD....DBBBBD.....",
-        "...DKKKKD......DKKKKKD...",
-        "...DDDDDD......DDDDDDD...",
+        ".........DDDDDD..........", "........DhhYYYYD.........", ".......DhYYYYYYYD........",
+        ".......DYYYYYYYYD........", "......DyyyyyyyyyyyD......", ".......DSSSSSSSSSD.......",
+        ".......DSSSSSSESSD.......", ".......DSSSSSSSSSSD......", "........DsSSSSSssD.......",
+        ".........DDsssDDD........", "........DOOOOOOOOD.......", ".......DOLLooLLLLOD......",
+        ".......DOoooOOOOOOD......", ".....DDoooOOOOOOOOD......", "....DSSoDOOOOOOOODD......",
+        ".....DD.DBBBBBBBBD.......", ".......DbbbDDBBBBBD......", "......DbbbD..DBBBBBD.....",
+        ".....DbbbD....DBBBBD.....", "...DkkkkD......DKKKKKD...", "...DDDDDD......DDDDDDD...",
     }},
     {{
         // cell 2: far leg forward, arm swung forward
-        ".........DDDDDD..........",
-        "........DhhYYYYD.........",
-        ".......DhYYYYYYYD........",
-        ".......DYYYYYYYYD........",
-        "......DyyyyyyyyyyyD......",
-        ".......DSSSSSSSSSD.......",
-        ".......DSSSSSSESSD.......",
-        ".......DSSSSSSSSSSD......",
-        "........DsSSSSSSSD.......",
-        ".........DDsssDDD........",
-        "........DOOOOOOOOD.......",
-        ".......DOLLLLLLLLOD......",
-        ".......DOOOOOOOOOOoD.....",
-        ".......DOOOOOOOODDoD.....",
-        ".......DDOOOOOOOD.DSD....",
-        "........DBBBBBBBBD.D.....",
-        ".......DBBBBDbbbbbD......",
-        "......DBBBBD.DbbbbbD.....",
-        ".....DBBBBD...DbbbbD.....",
-        "...DKKKKKD.....DkkkkkD...",
-        "...DDDDDDD.....DDDDDDD...",
+        ".........DDDDDD..........", "........DhhYYYYD.........", ".......DhYYYYYYYD........",
+        ".......DYYYYYYYYD........", "......DyyyyyyyyyyyD......", ".......DSSSSSSSSSD.......",
+        ".......DSSSSSSESSD.......", ".......DSSSSSSSSSSD......", "........DsSSSSSssD.......",
+        ".........DDsssDDD........", "........DOOOOOOOOD.......", ".......DOLLLooLLLOD......",
+        ".......DOOOOOoooOOD......", ".......DOOOOOOOoooDD.....", ".......DDOOOOOOOOoSSD....",
+        "........DBBBBBBBBDDD.....", ".......DBBBBDbbbbbD......", "......DBBBBD.DbbbbbD.....",
+        ".....DBBBBD...DbbbbD.....", "...DKKKKKD.....DkkkkkD...", "...DDDDDDD.....DDDDDDD...",
     }},
 }};
 
 std::uint32_t FigureColour(char key) {
     switch (key) {
-        case '.': return kClear;
-        case 'D': return pf::Argb(255, 30, 24, 40);     // outline
-        case 'Y': return pf::Argb(255, 255, 204, 51);   // hard hat
-        case 'h': return pf::Argb(255, 255, 242, 170);  // hat highlight
-        case 'y': return pf::Argb(255, 206, 140, 24);   // brim
-        case 'S': return pf::Argb(255, 246, 198, 152);  // skin
-        case 's': return pf::Argb(255, 204, 146, 112);  // skin shade
-        case 'E': return pf::Argb(255, 36, 32, 60);     // eye
-        case 'O': return pf::Argb(255, 248, 112, 34);   // safety vest
-        case 'o': return pf::Argb(255, 192, 76, 24);    // vest shade, arm
-        case 'L': return pf::Argb(255, 238, 242, 222);  // reflective stripe
-        case 'B': return pf::Argb(255, 64, 96, 196);    // trousers, near leg
-        case 'b': return pf::Argb(255, 42, 62, 142);    // trousers, far leg
-        case 'K': return pf::Argb(255, 120, 76, 44);    // boots
-        case 'k': return pf::Argb(255, 84, 52, 32);     // far boot
-        default: throw std::logic_error(std::string("figure art: unknown colour key '") + key + "'");
+        case '.':
+            return kClear;
+        case 'D':
+            return pf::Argb(255, 30, 24, 40);  // outline
+        case 'Y':
+            return pf::Argb(255, 255, 204, 51);  // hard hat
+        case 'h':
+            return pf::Argb(255, 255, 242, 170);  // hat highlight
+        case 'y':
+            return pf::Argb(255, 206, 140, 24);  // brim
+        case 'S':
+            return pf::Argb(255, 246, 198, 152);  // skin
+        case 's':
+            return pf::Argb(255, 204, 146, 112);  // skin shade
+        case 'E':
+            return pf::Argb(255, 36, 32, 60);  // eye
+        case 'O':
+            return pf::Argb(255, 248, 112, 34);  // safety vest
+        case 'o':
+            return pf::Argb(255, 192, 76, 24);  // vest shade, arm
+        case 'L':
+            return pf::Argb(255, 238, 242, 222);  // reflective stripe
+        case 'B':
+            return pf::Argb(255, 64, 96, 196);  // trousers, near leg
+        case 'b':
+            return pf::Argb(255, 42, 62, 142);  // trousers, far leg
+        case 'K':
+            return pf::Argb(255, 120, 76, 44);  // boots
+        case 'k':
+            return pf::Argb(255, 84, 52, 32);  // far boot
+        default:
+            throw std::logic_error(std::string("figure art: unknown colour key '") + key + "'");
     }
 }
 
@@ -400,8 +403,9 @@ Skyline MakeSkyline(int base, int minH, int maxH, std::uint32_t seed, bool chimn
             const float cx = x + w / 2.0f, rad = w / 2.0f;
             for (int i = x; i < x + w && i < kBackWidth; ++i) {
                 const float dx = (i + 0.5f - cx) / rad;
-                s.top[i] = std::min(s.top[i], base - h * 0.6f - rad * 0.5f *
-                                                                std::sqrt(std::max(0.0f, 1 - dx * dx)));
+                s.top[i] =
+                    std::min(s.top[i],
+                             base - h * 0.6f - rad * 0.5f * std::sqrt(std::max(0.0f, 1 - dx * dx)));
             }
         } else {
             // Shed with a saw-tooth or flat roof.
@@ -429,8 +433,8 @@ Skyline MakeSkyline(int base, int minH, int maxH, std::uint32_t seed, bool chimn
 pf::Surface MakeBackground() {
     Canvas c(kBackWidth, kBackHeight);
     const std::vector<paint::Stop> sky = {
-        {0.00f, Rgb(10, 12, 32)},   {0.30f, Rgb(28, 28, 64)},  {0.55f, Rgb(64, 44, 88)},
-        {0.72f, Rgb(120, 66, 84)},  {0.80f, Rgb(158, 88, 74)}, {0.86f, Rgb(176, 108, 72)},
+        {0.00f, Rgb(10, 12, 32)},  {0.30f, Rgb(28, 28, 64)},  {0.55f, Rgb(64, 44, 88)},
+        {0.72f, Rgb(120, 66, 84)}, {0.80f, Rgb(158, 88, 74)}, {0.86f, Rgb(176, 108, 72)},
         {1.00f, Rgb(120, 70, 60)},
     };
     for (int y = 0; y < kBackHeight; ++y)
@@ -462,7 +466,8 @@ pf::Surface MakeBackground() {
         for (int x = static_cast<int>(mx - mr); x <= static_cast<int>(mx + mr); ++x) {
             const float d = std::hypot(x + 0.5f - mx, y + 0.5f - my) / mr;
             if (d > 1) continue;
-            const float marks = paint::SmoothStep(0.55f, 0.7f, paint::Fbm(x / 7.0f, y / 7.0f, 3, 111));
+            const float marks =
+                paint::SmoothStep(0.55f, 0.7f, paint::Fbm(x / 7.0f, y / 7.0f, 3, 111));
             const float limb = paint::SmoothStep(0.6f, 1.0f, d);
             c.At(x, y) = Scale(c.At(x, y), 1 - 0.18f * marks - 0.15f * limb);
         }
@@ -505,7 +510,8 @@ pf::Surface MakeBackground() {
         const float top = far.top[x];
         for (int y = static_cast<int>(top); y < kBackHeight; ++y) {
             const float cover = y == static_cast<int>(top) ? 1 - (top - std::floor(top)) : 1.0f;
-            const Colour col = Mix(Rgb(70, 48, 84), Rgb(52, 38, 70), paint::SmoothStep(440, 540, y));
+            const Colour col =
+                Mix(Rgb(70, 48, 84), Rgb(52, 38, 70), paint::SmoothStep(440, 540, y));
             c.Blend(x, y, col, cover);
         }
     }
@@ -527,7 +533,8 @@ pf::Surface MakeBackground() {
             const int x = wx * 7 + 2, y = 440 + wy * 6;
             if (y < near.top[x] + 6 || y < near.top[x + 2] + 6 || y > 540) continue;
             if (paint::Hash(wx, wy, 161) > 0.16f) continue;
-            const Colour lamp = paint::Hash(wx, wy, 162) < 0.8f ? Rgb(240, 180, 90) : Rgb(150, 200, 230);
+            const Colour lamp =
+                paint::Hash(wx, wy, 162) < 0.8f ? Rgb(240, 180, 90) : Rgb(150, 200, 230);
             const float a = 0.55f + 0.4f * paint::Hash(wx, wy, 163);
             c.FillRect(static_cast<float>(x), static_cast<float>(y), x + 3.0f, y + 2.0f, lamp, a);
             c.Glow(x + 1.5f, y + 1.0f, 7, lamp, 0.12f);
@@ -543,8 +550,8 @@ pf::Surface MakeBackground() {
     for (int y = 500; y < kBackHeight; ++y) {
         for (int x = 0; x < kBackWidth; ++x) {
             const float m = paint::Fbm(x / 90.0f, y / 18.0f, 4, 171);
-            c.Blend(x, y, Rgb(96, 70, 96), 0.25f * paint::SmoothStep(0.45f, 0.8f, m) *
-                                                paint::SmoothStep(500, 560, y));
+            c.Blend(x, y, Rgb(96, 70, 96),
+                    0.25f * paint::SmoothStep(0.45f, 0.8f, m) * paint::SmoothStep(500, 560, y));
         }
     }
 

@@ -42,7 +42,7 @@ Colour ShadeMetal(Colour base, float t, float shine);
 
 // An RGB canvas of float colours with per-pixel coverage blending.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height, Colour fill = {});
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -62,7 +62,7 @@ public:
     // Rounds to 8 bits with a little ordered dither against banding, alpha 255.
     pf::Surface ToSurface(bool dither) const;
 
-private:
+  private:
     int width_, height_;
     std::vector<Colour> pixels_;
 };
@@ -73,7 +73,6 @@ std::uint32_t Solid(Colour c);
 
 // --- implementation ---------------------------------------------------------
 
-
 inline Colour Rgb(int r, int g, int b) {
     return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
 }
@@ -82,9 +81,13 @@ inline Colour Mix(Colour a, Colour b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-inline Colour Scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+inline Colour Scale(Colour c, float k) {
+    return {c.r * k, c.g * k, c.b * k};
+}
 
-inline Colour Add(Colour c, float amount) { return {c.r + amount, c.g + amount, c.b + amount}; }
+inline Colour Add(Colour c, float amount) {
+    return {c.r + amount, c.g + amount, c.b + amount};
+}
 
 inline Colour Ramp(const std::vector<Stop>& stops, float t) {
     if (t <= stops.front().at) return stops.front().colour;
@@ -98,7 +101,9 @@ inline Colour Ramp(const std::vector<Stop>& stops, float t) {
     return stops.back().colour;
 }
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 inline float SmoothStep(float edge0, float edge1, float v) {
     const float t = Clamp01((v - edge0) / (edge1 - edge0));
@@ -161,7 +166,7 @@ namespace detail {
 // Blends `c` into every pixel of the box by the share of its 4 × 4 samples inside.
 template <typename Inside>
 inline void FillShape(Canvas& canvas, float x0, float y0, float x1, float y1, Colour c, float alpha,
-               Inside inside) {
+                      Inside inside) {
     const int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
     const int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
     const int ix1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(x1)));
@@ -191,7 +196,7 @@ inline void Canvas::FillEllipse(float cx, float cy, float rx, float ry, Colour c
 
 inline void Canvas::FillRect(float x0, float y0, float x1, float y1, Colour c, float alpha) {
     detail::FillShape(*this, x0, y0, x1, y1, c, alpha,
-              [&](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; });
+                      [&](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; });
 }
 
 inline void Canvas::Glow(float cx, float cy, float radius, Colour c, float alpha) {
@@ -219,7 +224,8 @@ inline void Canvas::Vignette(float strength) {
 }
 
 inline pf::Surface Canvas::ToSurface(bool dither) const {
-    static const float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static const float kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     pf::Surface out(width_, height_);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {

@@ -40,10 +40,10 @@ bool ImagesCollideWith(const DrawState& state, const TImage& a, float ax, float 
     const Surface* fa = FrameOf(a, aFrame);
     const Surface* fb = FrameOf(b, bFrame);
     if (fa == nullptr || fb == nullptr) return false;
-    const Placement pa = Place(ax, ay, a.handle_x, a.handle_y, fa->width, fa->height,
-                               state.scaleX, state.scaleY, state.rotation);
-    const Placement pb = Place(bx, by, b.handle_x, b.handle_y, fb->width, fb->height,
-                               state.scaleX, state.scaleY, state.rotation);
+    const Placement pa = Place(ax, ay, a.handle_x, a.handle_y, fa->width, fa->height, state.scaleX,
+                               state.scaleY, state.rotation);
+    const Placement pb = Place(bx, by, b.handle_x, b.handle_y, fb->width, fb->height, state.scaleX,
+                               state.scaleY, state.rotation);
     if (!pa.valid || !pb.valid) return false;
 
     // Only the intersection of the two boxes can hold a shared pixel.

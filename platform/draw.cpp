@@ -11,12 +11,18 @@ namespace pf {
 
 namespace {
 
-std::uint8_t ToChannel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t ToChannel(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
-constexpr std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
+constexpr std::uint32_t Channel(std::uint32_t p, int shift) {
+    return (p >> shift) & 0xFFu;
+}
 
 // value / 255, rounded to nearest, for value in [0, 255 · 255].
-constexpr std::uint32_t Div255(std::uint32_t value) { return (value + 127) / 255; }
+constexpr std::uint32_t Div255(std::uint32_t value) {
+    return (value + 127) / 255;
+}
 
 std::uint32_t Round8(double value) {
     if (!(value > 0)) return 0;
@@ -92,11 +98,17 @@ void SetScale(float x, float y) {
     state.scaleY = y;
 }
 
-void SetRotation(float degrees) { Screen().state.rotation = degrees; }
+void SetRotation(float degrees) {
+    Screen().state.rotation = degrees;
+}
 
-void SetBlend(Blend mode) { Screen().state.blend = mode; }
+void SetBlend(Blend mode) {
+    Screen().state.blend = mode;
+}
 
-DrawState& CurrentDrawState() { return Screen().state; }
+DrawState& CurrentDrawState() {
+    return Screen().state;
+}
 
 void ClearScreen() {
     Graphics& screen = Screen();
@@ -122,8 +134,7 @@ void FillRectOn(Surface& target, const DrawState& state, float x, float y, float
                 float height) {
     // The drawing colour has full alpha, so the fill is opaque in either blend mode.
     const std::uint32_t colour = Argb(255, state.red, state.green, state.blue);
-    const Placement p =
-        PlaceRect(x, y, width, height, state.scaleX, state.scaleY, state.rotation);
+    const Placement p = PlaceRect(x, y, width, height, state.scaleX, state.scaleY, state.rotation);
     const double w = std::fabs(width), h = std::fabs(height);
     const int yEnd = std::min(p.y1, target.height);
     for (int row = std::max(p.y0, 0); row < yEnd; ++row) {

@@ -36,14 +36,10 @@ struct FillCase {
 
 TEST(Draw, FillRectCoversPixelCentresInsideTheTransformedRectangle) {
     const FillCase cases[] = {
-        {0, 0, 10, 10, 1, 1, 0, 0, 0, 9, 9},
-        {2.5f, 2.5f, 3, 3, 1, 1, 0, 2, 2, 4, 4},
-        {2.4f, 2.6f, 3.2f, 2.8f, 1, 1, 0, 2, 3, 5, 4},
-        {10, 10, 5, 3, 2, 1, 0, 10, 10, 19, 12},
-        {20, 20, 10, 5, 1, 1, 90, 15, 20, 19, 29},
-        {20, 20, 10, 5, -1, 1, 0, 10, 20, 19, 24},
-        {20, 20, -5, 3, 1, 1, 0, 15, 20, 19, 22},
-        {20, 20, 5, 3, 0, 1, 0, 0, 0, -1, -1},
+        {0, 0, 10, 10, 1, 1, 0, 0, 0, 9, 9},           {2.5f, 2.5f, 3, 3, 1, 1, 0, 2, 2, 4, 4},
+        {2.4f, 2.6f, 3.2f, 2.8f, 1, 1, 0, 2, 3, 5, 4}, {10, 10, 5, 3, 2, 1, 0, 10, 10, 19, 12},
+        {20, 20, 10, 5, 1, 1, 90, 15, 20, 19, 29},     {20, 20, 10, 5, -1, 1, 0, 10, 20, 19, 24},
+        {20, 20, -5, 3, 1, 1, 0, 15, 20, 19, 22},      {20, 20, 5, 3, 0, 1, 0, 0, 0, -1, -1},
         {20, 20, 0, 3, 1, 1, 0, 0, 0, -1, -1},
     };
     for (const FillCase& c : cases) {
@@ -96,7 +92,8 @@ TEST(Draw, MaskAndAlphaBlendingGiveExactPixels) {
     };
     for (const BlendCase& c : cases) {
         for (int flags : {0, static_cast<int>(pf::kFilteredImage)}) {
-            const pf::TImage image = OneFrame(pf::Surface(1, 1, Argb(c.alpha, 200, 100, 50)), flags);
+            const pf::TImage image =
+                OneFrame(pf::Surface(1, 1, Argb(c.alpha, 200, 100, 50)), flags);
             pf::DrawState state;
             state.red = c.tr, state.green = c.tg, state.blue = c.tb;
             pf::Surface target(3, 3, under);
@@ -210,8 +207,7 @@ TEST(Draw, RotatedScaledAlphaBallDrawsCentredOnItsPosition) {
     const std::uint32_t bg = Argb(255, 0, 0, 90);
     for (float scale : {0.25f, 1.0f, 1.5f}) {
         pf::DrawState state;
-        state.blend = pf::Blend::Alpha, state.scaleX = state.scaleY = scale,
-        state.rotation = 37;
+        state.blend = pf::Blend::Alpha, state.scaleX = state.scaleY = scale, state.rotation = 37;
         pf::Surface target(160, 160, bg);
         pf::DrawImageOn(target, state, ball, 80, 80);
         EXPECT_EQ(target.At(80, 80), Argb(255, 250, 40, 40)) << scale;

@@ -11,7 +11,9 @@ namespace {
 // and product with it stays exact in a double and fits an int.
 constexpr double kCoordLimit = 1 << 30;
 
-int ClampToInt(double v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+int ClampToInt(double v) {
+    return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
 
 // cos and sin of a rotation in degrees; quarter turns are exact, so that a
 // rotation of 90 or 180 degrees keeps whole-pixel placement.
@@ -37,8 +39,8 @@ Placement PlaceArea(double x, double y, double hx, double hy, double w, double h
                     double sy, double rotationDeg) {
     Placement p;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(hx) || !std::isfinite(hy) ||
-        !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(rotationDeg) ||
-        !(w > 0) || !(h > 0) || sx == 0 || sy == 0) {
+        !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(rotationDeg) || !(w > 0) ||
+        !(h > 0) || sx == 0 || sy == 0) {
         return p;
     }
     double c, s;
@@ -116,8 +118,8 @@ void Narrow(double a, double d, double extent, int& first, int& last) {
 
 Placement Place(float x, float y, float handleX, float handleY, int frameWidth, int frameHeight,
                 float scaleX, float scaleY, float rotationDeg) {
-    Placement p = PlaceArea(x, y, handleX, handleY, frameWidth, frameHeight, scaleX, scaleY,
-                            rotationDeg);
+    Placement p =
+        PlaceArea(x, y, handleX, handleY, frameWidth, frameHeight, scaleX, scaleY, rotationDeg);
     if (p.valid) {
         p.frameWidth = frameWidth;
         p.frameHeight = frameHeight;

@@ -41,8 +41,12 @@ Placement PlaceRect(float x, float y, float width, float height, float scaleX, f
 // The back-mapped centre of screen pixel (X, Y), evaluated the one way that
 // coverage, drawing and collision all use, so a covered pixel always samples
 // inside the frame.
-inline double FrameU(const Placement& p, int x, int y) { return (p.u0 + y * p.duy) + x * p.dux; }
-inline double FrameV(const Placement& p, int x, int y) { return (p.v0 + y * p.dvy) + x * p.dvx; }
+inline double FrameU(const Placement& p, int x, int y) {
+    return (p.u0 + y * p.duy) + x * p.dux;
+}
+inline double FrameV(const Placement& p, int x, int y) {
+    return (p.v0 + y * p.dvy) + x * p.dvx;
+}
 
 // For screen row Y, the covered columns [first, last) of the placement within
 // [clipX0, clipX1); returns false when none is covered.

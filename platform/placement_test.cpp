@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -49,8 +50,8 @@ const PlacementCase kCases[] = {
     {"rotation -270", 4, 2, 0, 0, 10, 10, 1, 1, -270, 8, 10, 9, 13, 0, 1, 3, 0},
     {"rotation 180", 4, 2, 0, 0, 10, 10, 1, 1, 180, 6, 8, 9, 9, 3, 1, 0, 0},
     {"rotation 270", 4, 2, 0, 0, 10, 10, 1, 1, 270, 10, 6, 11, 9, 3, 0, 0, 1},
-    {"rotation 180 about centre", 25, 21, 12, 10, 100, 50, 1, 1, 180, 87, 39, 111, 59, 24, 20,
-     0, 0},
+    {"rotation 180 about centre", 25, 21, 12, 10, 100, 50, 1, 1, 180, 87, 39, 111, 59, 24, 20, 0,
+     0},
     {"mirror and rotation 90", 4, 2, 0, 0, 10, 10, -1, 1, 90, 8, 6, 9, 9, 3, 1, 0, 0},
 };
 
@@ -69,8 +70,7 @@ TEST_P(PlacementTable, DrawCoversExactlyTheRulesPixels) {
             ASSERT_EQ(pf::RgbOf(target.At(x, y)) != 0, inside) << "pixel " << x << "," << y;
         }
     }
-    EXPECT_EQ(pf::RgbOf(target.At(c.left, c.top)),
-              pf::RgbOf(pf::Argb(0, c.tlI + 1, c.tlJ + 1, 0)));
+    EXPECT_EQ(pf::RgbOf(target.At(c.left, c.top)), pf::RgbOf(pf::Argb(0, c.tlI + 1, c.tlJ + 1, 0)));
     EXPECT_EQ(pf::RgbOf(target.At(c.right, c.bottom)),
               pf::RgbOf(pf::Argb(0, c.brI + 1, c.brJ + 1, 0)));
 }
@@ -96,9 +96,9 @@ TEST(Placement, DegenerateTransformsCoverNothing) {
     struct {
         float x, sx, sy, rot;
         int w;
-    } cases[] = {{10, 0, 1, 0, 4},   {10, 1, 0, 0, 4},   {10, -0.0f, 1, 0, 4}, {10, 1, 1, nan, 4},
-                 {10, 1, 1, inf, 4}, {nan, 1, 1, 0, 4},  {10, 1, 1, 0, 0},     {10, inf, 1, 0, 4},
-                 {10, 1e-44f, 1, 0, 4}};
+    } cases[] = {{10, 0, 1, 0, 4},   {10, 1, 0, 0, 4},   {10, -0.0f, 1, 0, 4},
+                 {10, 1, 1, nan, 4}, {10, 1, 1, inf, 4}, {nan, 1, 1, 0, 4},
+                 {10, 1, 1, 0, 0},   {10, inf, 1, 0, 4}, {10, 1e-44f, 1, 0, 4}};
     for (const auto& c : cases) {
         const pf::Placement p = pf::Place(c.x, 10, 0, 0, c.w, 4, c.sx, c.sy, c.rot);
         int first = 0, last = 0;
@@ -111,15 +111,25 @@ TEST(Placement, DegenerateTransformsCoverNothing) {
 TEST(Placement, SpansMatchThePerPixelRule) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> unit(0, 1);
-    for (int trial = 0; trial < 300; ++trial) {
-        const int w = 1 + static_cast<int>(unit(rng) * 20), h = 1 + static_cast<int>(unit(rng) * 20);
+    // Half the trials use quarter turns, ratio scales and quarter-pixel positions,
+    // whose pixel centres often land exactly on a frame edge.
+    auto quarter = [&](float v) { return std::round(v * 4) / 4; };
+    const float ratios[] = {1, -1, 2, -4, 0.5f, -0.25f, 1.5f, -3, 4.0f / 3};
+    for (int trial = 0; trial < 600; ++trial) {
+        const bool edgy = trial % 2 == 0;
+        const int w = 1 + static_cast<int>(unit(rng) * 20),
+                  h = 1 + static_cast<int>(unit(rng) * 20);
         const float sign = unit(rng) < 0.5f ? -1.0f : 1.0f;
-        const float sx = sign * (0.1f + 3 * unit(rng));
-        const float sy = unit(rng) < 0.3f ? sx : 0.1f + 3 * unit(rng);
-        const float rot = trial % 4 == 0 ? 90.0f * static_cast<float>(trial % 7)
-                                         : 1000 * unit(rng) - 500;
-        const pf::Placement p = pf::Place(50 + 10 * unit(rng), 50 + 10 * unit(rng), w * unit(rng),
-                                          h * unit(rng), w, h, sx, sy, rot);
+        float sx = sign * (0.1f + 3 * unit(rng)), sy = unit(rng) < 0.3f ? sx : 0.1f + 3 * unit(rng);
+        float rot = 1000 * unit(rng) - 500;
+        float x = 50 + 10 * unit(rng), y = 50 + 10 * unit(rng), hx = w * unit(rng),
+              hy = h * unit(rng);
+        if (edgy) {
+            sx = ratios[rng() % 9], sy = ratios[rng() % 9];
+            rot = 90.0f * static_cast<float>(static_cast<int>(rng() % 9) - 4);
+            x = quarter(x), y = quarter(y), hx = quarter(hx), hy = quarter(hy);
+        }
+        const pf::Placement p = pf::Place(x, y, hx, hy, w, h, sx, sy, rot);
         ASSERT_TRUE(p.valid);
         const int clip0 = trial % 3 == 0 ? 40 : -100, clip1 = trial % 3 == 0 ? 60 : 200;
         for (int y = -20; y < 120; ++y) {
