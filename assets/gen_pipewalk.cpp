@@ -460,8 +460,8 @@ pf::Surface MakeBackground() {
 
     // A low moon with a soft halo and faint markings.
     const float mx = 612, my = 150, mr = 22;
-    c.Glow(mx, my, 150, Rgb(180, 160, 200), 0.22f);
-    c.FillCircle(mx, my, mr, Rgb(226, 218, 196));
+    c.Glow(mx, my, 150, Rgb(180, 160, 200), 0.18f);
+    c.FillCircle(mx, my, mr, Rgb(212, 204, 184));
     for (int y = static_cast<int>(my - mr); y <= static_cast<int>(my + mr); ++y) {
         for (int x = static_cast<int>(mx - mr); x <= static_cast<int>(mx + mr); ++x) {
             const float d = std::hypot(x + 0.5f - mx, y + 0.5f - my) / mr;
@@ -469,7 +469,7 @@ pf::Surface MakeBackground() {
             const float marks =
                 paint::SmoothStep(0.55f, 0.7f, paint::Fbm(x / 7.0f, y / 7.0f, 3, 111));
             const float limb = paint::SmoothStep(0.6f, 1.0f, d);
-            c.At(x, y) = Scale(c.At(x, y), 1 - 0.18f * marks - 0.15f * limb);
+            c.At(x, y) = Scale(c.At(x, y), 1 - 0.12f * marks - 0.15f * limb);
         }
     }
 

@@ -177,7 +177,14 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     SDL_SetWindowMaximumSize(window_, request.width, request.height);
     SDL_ShowWindow(window_);
     SDL_PumpEvents();
-    // SDL writes its own Motif hints while creating and showing; ours come after.
+    // SDL writes its own Motif hints while it creates, shows and first gives out the
+    // window's surface; ours must come after all of that to stay.
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
     SetFrameHints(window_);
     return true;
 }

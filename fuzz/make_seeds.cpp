@@ -1,0 +1,122 @@
+// Writes the seed corpora for the decoder fuzz targets: small valid PNGs of
+// every colour type, depth and interlace, and JPEGs grey and colour, baseline,
+// progressive and arithmetic-coded.
+//   make_fuzz_seeds OUT  →  OUT/png/*.png, OUT/jpeg/*.jpg
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "assets/picture_writer.h"
+
+namespace {
+
+using Type = assets::PngOptions::Type;
+
+pf::Surface Sample(int w, int h, bool alpha) {
+    pf::Surface s(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s.At(x, y) = pf::Argb(alpha ? (x * 37 + y * 11) % 256 : 255, (x * 40) % 256,
+                                  (y * 50) % 256, (x * y * 9) % 256);
+    return s;
+}
+
+// picture_writer makes no arithmetic-coded JPEG; libjpeg does it directly.
+assets::Bytes ArithmeticJpeg(const pf::Surface& picture, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = TRUE;
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p = picture.At(x, y);
+            row[3 * x] = static_cast<JSAMPLE>(p >> 16);
+            row[3 * x + 1] = static_cast<JSAMPLE>(p >> 8);
+            row[3 * x + 2] = static_cast<JSAMPLE>(p);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    assets::Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    try {
+        struct Png {
+            const char* name;
+            Type type;
+            int bits;
+            bool paletteAlpha;
+        } pngs[] = {
+            {"grey1", Type::Grey, 1, false},
+            {"grey2", Type::Grey, 2, false},
+            {"grey4", Type::Grey, 4, false},
+            {"grey8", Type::Grey, 8, false},
+            {"grey16", Type::Grey, 16, false},
+            {"greyalpha8", Type::GreyAlpha, 8, false},
+            {"greyalpha16", Type::GreyAlpha, 16, false},
+            {"palette", Type::Palette, 8, false},
+            {"palette-trns", Type::Palette, 8, true},
+            {"rgb8", Type::Rgb, 8, false},
+            {"rgb16", Type::Rgb, 16, false},
+            {"rgba8", Type::Rgba, 8, false},
+            {"rgba16", Type::Rgba, 16, false},
+        };
+        for (const Png& p : pngs) {
+            // A palette holds at most 256 colours: keep those pictures tiny.
+            const bool palette = p.type == Type::Palette;
+            const pf::Surface picture =
+                Sample(palette ? 6 : 11, palette ? 4 : 9,
+                       p.paletteAlpha || p.type == Type::GreyAlpha || p.type == Type::Rgba);
+            for (bool interlaced : {false, true}) {
+                assets::WriteFile(out + "/png/" + p.name + (interlaced ? "-adam7" : "") + ".png",
+                                  assets::EncodePng(picture, {.type = p.type,
+                                                              .bitDepth = p.bits,
+                                                              .interlaced = interlaced,
+                                                              .paletteAlpha = p.paletteAlpha}));
+            }
+        }
+        const pf::Surface picture = Sample(19, 13, false);
+        assets::WriteFile(out + "/jpeg/baseline.jpg", assets::EncodeJpeg(picture, 80));
+        assets::WriteFile(out + "/jpeg/baseline-grey.jpg",
+                          assets::EncodeJpeg(picture, 80, false, true));
+        assets::WriteFile(out + "/jpeg/progressive.jpg", assets::EncodeJpeg(picture, 80, true));
+        assets::WriteFile(out + "/jpeg/progressive-grey.jpg",
+                          assets::EncodeJpeg(picture, 80, true, true));
+        assets::WriteFile(out + "/jpeg/arithmetic.jpg", ArithmeticJpeg(picture, false));
+        assets::WriteFile(out + "/jpeg/arithmetic-progressive.jpg", ArithmeticJpeg(picture, true));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
