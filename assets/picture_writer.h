@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct PngOptions {
     enum class Type { Grey, GreyAlpha, Palette, Rgb, Rgba } type = Type::Rgba;
-    int bitDepth = 8;        // 8 or 16 (Palette: 8; Grey also 1, 2, 4)
+    int bitDepth = 8;  // 8 or 16 (Palette: 8; Grey also 1, 2, 4)
     bool interlaced = false;
     bool paletteAlpha = false;  // Palette: write a tRNS chunk from the pixels' alpha
 };

@@ -8,6 +8,7 @@
 //   x11probe shot WIN OUT.png                    prints the capture time (ms)
 //   x11probe shots WIN PREFIX COUNT INTERVAL_MS  COUNT shots PREFIX-NNN.png, one
 //                                                "FILE TIME_MS" line each
+//   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
 #include <X11/Xatom.h>
@@ -263,10 +264,15 @@ int Shots(Window window, const std::string& prefix, int count, long intervalMs) 
     return 0;
 }
 
+int WritePlain(int width, int height, const std::string& path) {
+    return Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path) ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
-                 "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS\n");
+                 "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
+                 "       png WIDTH HEIGHT OUT.png\n");
     return 2;
 }
 
@@ -286,6 +292,11 @@ int main(int argc, char** argv) {
         const long interval = std::atol(argv[5]);
         if (count <= 0 || count > 1000 || interval < 0) return Usage();
         return Shots(ParseWindow(argv[2]), argv[3], count, interval);
+    }
+    if (command == "png" && argc == 5) {
+        const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+        if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return Usage();
+        return WritePlain(width, height, argv[4]);
     }
     return Usage();
 }

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-// clang-format off
+// After <cstdio>: jpeglib.h needs FILE.
 #include <jpeglib.h>
-// clang-format on
 
 #include "assets/picture_writer.h"
 

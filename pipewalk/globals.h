@@ -29,11 +29,11 @@ extern std::int32_t breakX;          // break picture's offset from the level's 
 // TWobble: the walking figure.
 extern std::int32_t figureX;  // reference point, window pixels
 extern std::int32_t figureY;
-extern std::int32_t dir;      // 1 as stored, -1 mirrored
-extern std::uint8_t frame;    // cell drawn: 0..2
-extern std::uint8_t step;     // walking updates towards the next cell: 0..5
-extern std::uint8_t jump;     // jump steps still to come: 0..13
-extern std::uint8_t lock;     // a jump starts only at 0: 0..30
+extern std::int32_t dir;         // 1 as stored, -1 mirrored
+extern std::uint8_t frame;       // cell drawn: 0..2
+extern std::uint8_t step;        // walking updates towards the next cell: 0..5
+extern std::uint8_t jump;        // jump steps still to come: 0..13
+extern std::uint8_t lock;        // a jump starts only at 0: 0..30
 extern pf::ImageRef walkImage;   // "img/walk.png", 3 cells of 25 x 21, handle (12, 10)
 extern pf::ImageRef probeImage;  // 1 x 1 opaque collision probe
 

@@ -9,7 +9,7 @@
 namespace pipewalk {
 
 class LevelMap {
-public:
+  public:
     static constexpr int kColumns = 12;
     static constexpr int kRows = 8;
 
@@ -25,7 +25,7 @@ public:
     // The 96 bytes in storage order.
     const std::array<std::uint8_t, kColumns * kRows>& Bytes() const { return bytes_; }
 
-private:
+  private:
     static std::size_t Index(int column, int row) {
         if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
             throw std::out_of_range("level cell outside the 12 x 8 grid");

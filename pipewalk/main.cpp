@@ -2,4 +2,6 @@
 #include "pipewalk/main_body.h"
 #include "platform/startup.h"
 
-int main() { return pf::RunProgram("pipewalk", pipewalk::MainBody); }
+int main() {
+    return pf::RunProgram("pipewalk", pipewalk::MainBody);
+}

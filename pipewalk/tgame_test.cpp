@@ -144,9 +144,13 @@ TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
 }
 
 TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
-    const char* pictures[] = {"img/back.jpg",  "img/map/rechter_ausgang.png",
-                              "img/map/linker_ausgang.png", "img/map/rohr.png",
-                              "img/rohre.png", "img/bruch.png", "img/walk.png"};
+    const char* pictures[] = {"img/back.jpg",
+                              "img/map/rechter_ausgang.png",
+                              "img/map/linker_ausgang.png",
+                              "img/map/rohr.png",
+                              "img/rohre.png",
+                              "img/bruch.png",
+                              "img/walk.png"};
     for (const char* picture : pictures) {
         for (bool garbage : {false, true}) {
             GameRun game;

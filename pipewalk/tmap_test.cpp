@@ -19,7 +19,7 @@ using testing_support::PipewalkColours;
 
 // Hands out the given values in turn and records every range asked for.
 class ScriptedRandom : public pf::RandomSource {
-public:
+  public:
     explicit ScriptedRandom(std::vector<double> values) : values_(values.begin(), values.end()) {}
     void Seed(std::uint32_t) override {}
     double Range(double minimum, double maximum) override {
@@ -31,7 +31,7 @@ public:
     }
     std::vector<std::pair<double, double>> calls;
 
-private:
+  private:
     std::deque<double> values_;
 };
 

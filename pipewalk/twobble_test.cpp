@@ -218,8 +218,8 @@ TEST(Figure, KeyQueriesFollowTheTableInOrder) {
         f.headless.platform->onKeyQuery = [&](int key) {
             asked.push_back(key);
             bool held = next < c.answers.size() && c.answers[next++];
-            f.headless.system.Push({held ? pf::SysEvent::Kind::KeyDown : pf::SysEvent::Kind::KeyUp,
-                                    key});
+            f.headless.system.Push(
+                {held ? pf::SysEvent::Kind::KeyDown : pf::SysEvent::Kind::KeyUp, key});
         };
         f.Update();
         std::string outcome = c.outcome;

@@ -4,8 +4,12 @@
 
 namespace pf {
 
-std::uint32_t Millisecs() { return Platform::Current().system.Millis(); }
+std::uint32_t Millisecs() {
+    return Platform::Current().system.Millis();
+}
 
-void Pause(std::uint32_t ms) { Platform::Current().system.Sleep(ms); }
+void Pause(std::uint32_t ms) {
+    Platform::Current().system.Sleep(ms);
+}
 
 }  // namespace pf

@@ -6,10 +6,16 @@ namespace {
 thread_local std::string lastError;
 }
 
-void Stop(const std::string& message) { throw StopError(message); }
+void Stop(const std::string& message) {
+    throw StopError(message);
+}
 
-const std::string& LastError() { return lastError; }
+const std::string& LastError() {
+    return lastError;
+}
 
-void SetLastError(std::string message) { lastError = std::move(message); }
+void SetLastError(std::string message) {
+    lastError = std::move(message);
+}
 
 }  // namespace pf

@@ -14,7 +14,7 @@ namespace pf {
 
 // Thrown by Stop(); carries the message for the user.
 class StopError : public std::runtime_error {
-public:
+  public:
     explicit StopError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -41,8 +41,7 @@ const std::uint8_t* GlyphRows(unsigned char c) {
     return kGlyphs[c - 32];
 }
 
-void DrawTextOn(Surface& target, const DrawState& state, std::string_view text, float x,
-                float y) {
+void DrawTextOn(Surface& target, const DrawState& state, std::string_view text, float x, float y) {
     // The pen advances along the text's own x axis, scaled and rotated with it.
     double radians = state.rotation * 3.14159265358979323846 / 180.0;
     double stepX = std::cos(radians) * state.scaleX * kGlyphWidth;

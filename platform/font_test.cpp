@@ -23,8 +23,8 @@ TEST(Font, TextIsPlacedGlyphByGlyphAndSkipsOtherCharacters) {
         std::string text, kept;
     } cases[] = {
         {"Loading...", "Loading..."},
-        {"A\tB\nC", "ABC"},                // control characters: no glyph, no advance
-        {"x\xc3\xa9y", "xy"},              // bytes above 127 too
+        {"A\tB\nC", "ABC"},    // control characters: no glyph, no advance
+        {"x\xc3\xa9y", "xy"},  // bytes above 127 too
         {std::string("a\0b", 3), "ab"},
     };
     for (const Case& c : cases) {

@@ -30,10 +30,10 @@ constexpr int kMaxImageSide = 16384;
 constexpr std::int64_t kMaxImagePixels = 64LL * 1024 * 1024;
 
 class TImage {
-public:
-    int width = 0;   // of one frame, pixels
-    int height = 0;  // of one frame, pixels
-    int flags = 0;   // ImageFlags, -1 already resolved
+  public:
+    int width = 0;          // of one frame, pixels
+    int height = 0;         // of one frame, pixels
+    int flags = 0;          // ImageFlags, -1 already resolved
     float handle_x = 0.0f;  // subtracted from the drawing position, frame pixels
     float handle_y = 0.0f;
     std::vector<Surface> frames;
@@ -47,8 +47,8 @@ using ImageRef = std::shared_ptr<TImage>;
 
 // A decoded picture file before it becomes an image.
 struct Pixmap {
-    Surface surface;         // straight-alpha ARGB
-    bool hasAlpha = false;   // the file carried an alpha channel (or tRNS)
+    Surface surface;        // straight-alpha ARGB
+    bool hasAlpha = false;  // the file carried an alpha channel (or tRNS)
 };
 
 // -1 means the default flags; anything else is taken as given.
@@ -56,8 +56,7 @@ int ResolveImageFlags(int flags);
 
 // Decodes PNG or JPEG bytes (chosen by signature). On failure returns nothing and
 // sets `cause` to a short reason ("truncated PNG data", ...). Never prints, never exits.
-std::optional<Pixmap> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                    std::string& cause);
+std::optional<Pixmap> DecodePicture(const std::uint8_t* data, std::size_t size, std::string& cause);
 std::optional<Pixmap> DecodePng(const std::uint8_t* data, std::size_t size, std::string& cause);
 std::optional<Pixmap> DecodeJpeg(const std::uint8_t* data, std::size_t size, std::string& cause);
 
@@ -70,8 +69,8 @@ ImageRef LoadImage(const std::string& path, int flags = -1);
 
 // Loads `count` cells of cellWidth × cellHeight, left to right and top to
 // bottom, starting at cell `first`. Empty when the picture holds too few whole cells.
-ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first,
-                       int count, int flags = -1);
+ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,
+                       int flags = -1);
 
 // Makes an image from a decoded picture, applying the mask rule of `flags`.
 ImageRef ImageFromPixmap(const Pixmap& pixmap, int flags);

@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-// clang-format off
+// After <cstdio>: jpeglib.h needs FILE.
 #include <jpeglib.h>
-// clang-format on
 
 #include "assets/picture_writer.h"
 #include "platform/error.h"

@@ -5,7 +5,9 @@
 namespace pf {
 
 namespace {
-bool Valid(int key) { return key > 0 && key < vk::kCount; }
+bool Valid(int key) {
+    return key > 0 && key < vk::kCount;
+}
 }  // namespace
 
 void Input::KeyPressed(int key, bool repeat) {
@@ -28,7 +30,9 @@ void Input::Reset() {
     hits_.fill(0);
 }
 
-bool Input::Held(int key) const { return Valid(key) && held_[key]; }
+bool Input::Held(int key) const {
+    return Valid(key) && held_[key];
+}
 
 int Input::TakeHits(int key) {
     if (!Valid(key)) return 0;
@@ -37,7 +41,9 @@ int Input::TakeHits(int key) {
     return n;
 }
 
-int Input::PeekHits(int key) const { return Valid(key) ? hits_[key] : 0; }
+int Input::PeekHits(int key) const {
+    return Valid(key) ? hits_[key] : 0;
+}
 
 int KeyHit(int key) {
     Platform& platform = Platform::Current();

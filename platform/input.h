@@ -13,7 +13,7 @@
 namespace pf {
 
 class Input {
-public:
+  public:
     void KeyPressed(int key, bool repeat);
     void KeyReleased(int key);
     void Reset();  // every key up, every hit count 0
@@ -22,7 +22,7 @@ public:
     int TakeHits(int key);  // returns the count and resets it
     int PeekHits(int key) const;
 
-private:
+  private:
     std::array<bool, vk::kCount> held_{};
     std::array<int, vk::kCount> hits_{};
 };

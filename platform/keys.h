@@ -4,9 +4,9 @@
 namespace pf::vk {
 
 constexpr int kBackspace = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kAlt = 18,
-              kPause = 19, kCapsLock = 20, kEscape = 27, kSpace = 32, kPageUp = 33,
-              kPageDown = 34, kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39,
-              kDown = 40, kInsert = 45, kDelete = 46;
+              kPause = 19, kCapsLock = 20, kEscape = 27, kSpace = 32, kPageUp = 33, kPageDown = 34,
+              kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kInsert = 45,
+              kDelete = 46;
 constexpr int k0 = 48;        // '0'..'9' are 48..57
 constexpr int kA = 65;        // 'A'..'Z' are 65..90
 constexpr int kNumpad0 = 96;  // numpad 0..9 are 96..105

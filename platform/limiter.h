@@ -10,7 +10,7 @@
 namespace pf {
 
 class FrameLimiter {
-public:
+  public:
     // Starts the schedule at `now` for `rate` frames a second (0: no limit).
     void Start(std::uint32_t now, int rate);
     // Called after a frame was shown at `now`: how long to sleep before returning.
@@ -18,7 +18,7 @@ public:
 
     std::uint32_t NextStep() const { return next_; }
 
-private:
+  private:
     std::uint32_t StepLength();
 
     int rate_ = 0;

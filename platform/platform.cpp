@@ -8,7 +8,9 @@ namespace {
 Platform* current = nullptr;
 }
 
-Platform::Platform(System& system) : system(system), previous_(current) { current = this; }
+Platform::Platform(System& system) : system(system), previous_(current) {
+    current = this;
+}
 
 Platform::~Platform() {
     if (graphics) {
@@ -23,7 +25,9 @@ Platform& Platform::Current() {
     return *current;
 }
 
-Platform* Platform::Active() { return current; }
+Platform* Platform::Active() {
+    return current;
+}
 
 void Platform::PumpMessages() {
     SysEvent event;

@@ -19,7 +19,7 @@
 namespace pf {
 
 class Platform {
-public:
+  public:
     explicit Platform(System& system);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -48,7 +48,7 @@ public:
     void WaitMessages();
     void Dispatch(const SysEvent& event);
 
-private:
+  private:
     Platform* previous_ = nullptr;
 };
 

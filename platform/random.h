@@ -7,7 +7,7 @@
 namespace pf {
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void Seed(std::uint32_t seed) = 0;
     // A uniform double in [minimum, maximum); minimum when the range is empty.
@@ -16,11 +16,11 @@ public:
 
 // The platform's own generator: a Mersenne twister with 53-bit doubles.
 class TwisterRandom : public RandomSource {
-public:
+  public:
     void Seed(std::uint32_t seed) override { engine_.seed(seed); }
     double Range(double minimum, double maximum) override;
 
-private:
+  private:
     std::mt19937 engine_{0x2545F491u};
 };
 

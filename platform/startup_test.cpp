@@ -14,9 +14,12 @@ TEST(Startup, ProgramFolderKeepsARootsSeparator) {
         const char* path;
         const char* folder;
     } cases[] = {
-        {"/usr/games/pipewalk", "/usr/games"}, {"/pipewalk", "/"},
-        {"C:\\pipewalk.exe", "C:\\"},          {"C:\\Games\\pw\\pipewalk.exe", "C:\\Games\\pw"},
-        {"D:/x/y.exe", "D:/x"},                {"pipewalk", ""},
+        {"/usr/games/pipewalk", "/usr/games"},
+        {"/pipewalk", "/"},
+        {"C:\\pipewalk.exe", "C:\\"},
+        {"C:\\Games\\pw\\pipewalk.exe", "C:\\Games\\pw"},
+        {"D:/x/y.exe", "D:/x"},
+        {"pipewalk", ""},
         {"a/b\\c", "a/b"},
     };
     for (const Case& c : cases) EXPECT_EQ(pf::ProgramFolder(c.path), c.folder) << c.path;
@@ -66,7 +69,10 @@ TEST(Startup, NoDisplayIsAnOrderlyStop) {
 TEST(Window, OpeningPlacesClearsAndPresentsBlackTwice) {
     struct Case {
         int deskW, deskH, x, y;
-    } cases[] = {{1024, 768, 112, 84}, {1280, 1024, 240, 212}, {801, 601, 0, 0}, {640, 480, -80, -60},
+    } cases[] = {{1024, 768, 112, 84},
+                 {1280, 1024, 240, 212},
+                 {801, 601, 0, 0},
+                 {640, 480, -80, -60},
                  {799, 599, -1, -1}};
     for (const Case& c : cases) {
         pf::ScriptedSystem system;

@@ -27,7 +27,11 @@ struct Surface {
 constexpr std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
-constexpr std::uint32_t AlphaOf(std::uint32_t p) { return p >> 24; }
-constexpr std::uint32_t RgbOf(std::uint32_t p) { return p & 0xFFFFFFu; }
+constexpr std::uint32_t AlphaOf(std::uint32_t p) {
+    return p >> 24;
+}
+constexpr std::uint32_t RgbOf(std::uint32_t p) {
+    return p & 0xFFFFFFu;
+}
 
 }  // namespace pf

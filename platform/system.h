@@ -14,13 +14,13 @@ namespace pf {
 
 struct SysEvent {
     enum class Kind {
-        KeyDown,      // key: virtual-key code; repeat: auto-repeat of a held key
-        KeyUp,        // key: virtual-key code
-        FocusLost,    // the window lost the keyboard focus
-        FocusGained,  // the window got it back
-        TimerTick,    // timer: slot of the periodic timer that ticked
-        CloseRequest, // close box, window-manager close, Alt+F4
-        Other,        // anything else the system delivered (expose, mouse, ...)
+        KeyDown,       // key: virtual-key code; repeat: auto-repeat of a held key
+        KeyUp,         // key: virtual-key code
+        FocusLost,     // the window lost the keyboard focus
+        FocusGained,   // the window got it back
+        TimerTick,     // timer: slot of the periodic timer that ticked
+        CloseRequest,  // close box, window-manager close, Alt+F4
+        Other,         // anything else the system delivered (expose, mouse, ...)
     };
     Kind kind = Kind::Other;
     int key = 0;
@@ -29,15 +29,15 @@ struct SysEvent {
 };
 
 struct WindowRequest {
-    int width = 0;   // client area, pixels
+    int width = 0;  // client area, pixels
     int height = 0;
-    int x = 0;       // client area's top-left corner on the desktop
+    int x = 0;  // client area's top-left corner on the desktop
     int y = 0;
     std::string title;
 };
 
 class System {
-public:
+  public:
     virtual ~System() = default;
 
     // Brings up the system side (display, event queue, timer thread).

@@ -10,7 +10,9 @@ bool ScriptedSystem::Init(std::string& error) {
     return true;
 }
 
-void ScriptedSystem::Push(const SysEvent& event) { pending_.push_back(event); }
+void ScriptedSystem::Push(const SysEvent& event) {
+    pending_.push_back(event);
+}
 
 void ScriptedSystem::PushAt(std::uint32_t at, const SysEvent& event) {
     scheduled_.emplace(at, event);
@@ -115,6 +117,8 @@ bool ScriptedSystem::StartTimer(int slot, std::uint32_t periodMs) {
     return true;
 }
 
-void ScriptedSystem::StopTimer(int slot) { timers_.erase(slot); }
+void ScriptedSystem::StopTimer(int slot) {
+    timers_.erase(slot);
+}
 
 }  // namespace pf

@@ -17,7 +17,7 @@
 namespace pf {
 
 class ScriptedSystem : public System {
-public:
+  public:
     struct Frame {
         std::uint32_t time = 0;  // virtual clock when presented
         Surface picture;         // empty unless keepPictures
@@ -62,7 +62,7 @@ public:
     std::vector<std::uint32_t> sleeps;  // every Sleep, in order
     int polls = 0;
 
-private:
+  private:
     struct Periodic {
         std::uint32_t period = 0;
         std::uint32_t next = 0;

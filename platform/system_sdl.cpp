@@ -92,8 +92,7 @@ bool SdlSystem::Init(std::string& error) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')
                     ? std::string("no display: DISPLAY is not set (") + SDL_GetError() + ")"
-                    : std::string("cannot open the display \"") + display + "\": " +
-                          SDL_GetError();
+                    : std::string("cannot open the display \"") + display + "\": " + SDL_GetError();
         return false;
     }
     tickEventType = SDL_RegisterEvents(1);
@@ -115,12 +114,14 @@ bool SdlSystem::Poll(SysEvent& event) {
         case SDL_KEYUP:
             event.key = VirtualKeyFromSdl(e.key.keysym.sym);
             if (event.key != 0) {
-                event.kind = e.type == SDL_KEYDOWN ? SysEvent::Kind::KeyDown : SysEvent::Kind::KeyUp;
+                event.kind =
+                    e.type == SDL_KEYDOWN ? SysEvent::Kind::KeyDown : SysEvent::Kind::KeyUp;
                 event.repeat = e.key.repeat != 0;
             }
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) event.kind = SysEvent::Kind::FocusLost;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                event.kind = SysEvent::Kind::FocusLost;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 event.kind = SysEvent::Kind::FocusGained;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) event.kind = SysEvent::Kind::CloseRequest;
@@ -145,7 +146,9 @@ void SdlSystem::Wait(SysEvent& event) {
     if (!Poll(event)) event = SysEvent{};
 }
 
-std::uint32_t SdlSystem::Millis() { return static_cast<std::uint32_t>(MonotonicMs()); }
+std::uint32_t SdlSystem::Millis() {
+    return static_cast<std::uint32_t>(MonotonicMs());
+}
 
 void SdlSystem::Sleep(std::uint32_t ms) {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -237,48 +240,86 @@ int VirtualKeyFromSdl(int sym) {
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return vk::kF1 + (sym - SDLK_F1);
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return vk::kNumpad0 + 1 + (sym - SDLK_KP_1);
     switch (sym) {
-        case SDLK_ESCAPE: return vk::kEscape;
-        case SDLK_LEFT: return vk::kLeft;
-        case SDLK_RIGHT: return vk::kRight;
-        case SDLK_UP: return vk::kUp;
-        case SDLK_DOWN: return vk::kDown;
-        case SDLK_SPACE: return vk::kSpace;
+        case SDLK_ESCAPE:
+            return vk::kEscape;
+        case SDLK_LEFT:
+            return vk::kLeft;
+        case SDLK_RIGHT:
+            return vk::kRight;
+        case SDLK_UP:
+            return vk::kUp;
+        case SDLK_DOWN:
+            return vk::kDown;
+        case SDLK_SPACE:
+            return vk::kSpace;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return vk::kReturn;
-        case SDLK_BACKSPACE: return vk::kBackspace;
-        case SDLK_TAB: return vk::kTab;
+        case SDLK_KP_ENTER:
+            return vk::kReturn;
+        case SDLK_BACKSPACE:
+            return vk::kBackspace;
+        case SDLK_TAB:
+            return vk::kTab;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return vk::kShift;
+        case SDLK_RSHIFT:
+            return vk::kShift;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return vk::kControl;
+        case SDLK_RCTRL:
+            return vk::kControl;
         case SDLK_LALT:
-        case SDLK_RALT: return vk::kAlt;
-        case SDLK_PAUSE: return vk::kPause;
-        case SDLK_CAPSLOCK: return vk::kCapsLock;
-        case SDLK_PAGEUP: return vk::kPageUp;
-        case SDLK_PAGEDOWN: return vk::kPageDown;
-        case SDLK_END: return vk::kEnd;
-        case SDLK_HOME: return vk::kHome;
-        case SDLK_INSERT: return vk::kInsert;
-        case SDLK_DELETE: return vk::kDelete;
-        case SDLK_KP_0: return vk::kNumpad0;
-        case SDLK_KP_MULTIPLY: return 106;
-        case SDLK_KP_PLUS: return 107;
-        case SDLK_KP_MINUS: return 109;
-        case SDLK_KP_PERIOD: return 110;
-        case SDLK_KP_DIVIDE: return 111;
-        case SDLK_SEMICOLON: return 186;
-        case SDLK_EQUALS: return 187;
-        case SDLK_COMMA: return 188;
-        case SDLK_MINUS: return 189;
-        case SDLK_PERIOD: return 190;
-        case SDLK_SLASH: return 191;
-        case SDLK_BACKQUOTE: return 192;
-        case SDLK_LEFTBRACKET: return 219;
-        case SDLK_BACKSLASH: return 220;
-        case SDLK_RIGHTBRACKET: return 221;
-        case SDLK_QUOTE: return 222;
-        default: return 0;
+        case SDLK_RALT:
+            return vk::kAlt;
+        case SDLK_PAUSE:
+            return vk::kPause;
+        case SDLK_CAPSLOCK:
+            return vk::kCapsLock;
+        case SDLK_PAGEUP:
+            return vk::kPageUp;
+        case SDLK_PAGEDOWN:
+            return vk::kPageDown;
+        case SDLK_END:
+            return vk::kEnd;
+        case SDLK_HOME:
+            return vk::kHome;
+        case SDLK_INSERT:
+            return vk::kInsert;
+        case SDLK_DELETE:
+            return vk::kDelete;
+        case SDLK_KP_0:
+            return vk::kNumpad0;
+        case SDLK_KP_MULTIPLY:
+            return 106;
+        case SDLK_KP_PLUS:
+            return 107;
+        case SDLK_KP_MINUS:
+            return 109;
+        case SDLK_KP_PERIOD:
+            return 110;
+        case SDLK_KP_DIVIDE:
+            return 111;
+        case SDLK_SEMICOLON:
+            return 186;
+        case SDLK_EQUALS:
+            return 187;
+        case SDLK_COMMA:
+            return 188;
+        case SDLK_MINUS:
+            return 189;
+        case SDLK_PERIOD:
+            return 190;
+        case SDLK_SLASH:
+            return 191;
+        case SDLK_BACKQUOTE:
+            return 192;
+        case SDLK_LEFTBRACKET:
+            return 219;
+        case SDLK_BACKSLASH:
+            return 220;
+        case SDLK_RIGHTBRACKET:
+            return 221;
+        case SDLK_QUOTE:
+            return 222;
+        default:
+            return 0;
     }
 }
 

@@ -12,7 +12,7 @@ struct SDL_Texture;
 namespace pf {
 
 class SdlSystem : public System {
-public:
+  public:
     ~SdlSystem() override;
 
     bool Init(std::string& error) override;
@@ -29,7 +29,7 @@ public:
 
     struct TimerState;  // shared with SDL's timer thread
 
-private:
+  private:
     bool initialised_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

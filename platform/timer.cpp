@@ -14,7 +14,9 @@ int TimerTable::FreeSlot() const {
     return -1;
 }
 
-void TimerTable::Attach(const TimerRef& timer) { slots_[timer->slot] = timer; }
+void TimerTable::Attach(const TimerRef& timer) {
+    slots_[timer->slot] = timer;
+}
 
 void TimerTable::Detach(int slot) {
     if (slot >= 0 && slot < kMaxTimers) slots_[slot].reset();

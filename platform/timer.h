@@ -11,7 +11,7 @@ namespace pf {
 constexpr int kMaxTimers = 16;
 
 class TTimer {
-public:
+  public:
     float frequency = 0.0f;      // Hz
     std::uint32_t periodMs = 0;  // whole milliseconds of 1000 / frequency
     int slot = -1;               // index among the platform's timers
@@ -23,13 +23,13 @@ using TimerRef = std::shared_ptr<TTimer>;
 
 // The platform's table of live timers.
 class TimerTable {
-public:
+  public:
     int FreeSlot() const;  // -1 when all kMaxTimers are taken
     void Attach(const TimerRef& timer);
     void Detach(int slot);
     void Tick(int slot);  // counts one tick of the timer in `slot`, if it still lives
 
-private:
+  private:
     std::array<std::weak_ptr<TTimer>, kMaxTimers> slots_{};
 };
 

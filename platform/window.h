@@ -12,11 +12,11 @@ namespace pf {
 constexpr int kBackBufferFlag = 2;  // added to every window request
 
 class Graphics {
-public:
+  public:
     Surface back;  // the back buffer, window size
     DrawState state;
     FrameLimiter limiter;
-    int rate = 0;   // Hz; 0 for no soft limit
+    int rate = 0;  // Hz; 0 for no soft limit
     int flags = 0;
     int x = 0, y = 0;  // client area's top-left corner on the desktop
 };

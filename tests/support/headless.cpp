@@ -20,9 +20,13 @@ Headless::Headless(int width, int height, int rate) {
 
 Headless::~Headless() = default;
 
-pf::Surface& Headless::Back() { return pf::Screen().back; }
+pf::Surface& Headless::Back() {
+    return pf::Screen().back;
+}
 
-std::uint32_t Headless::Pixel(int x, int y) { return Back().At(x, y); }
+std::uint32_t Headless::Pixel(int x, int y) {
+    return Back().At(x, y);
+}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gamestest-XXXXXX").string();

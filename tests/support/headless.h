@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class Headless {
-public:
+  public:
     // Makes the platform current; opens a window of width × height unless 0.
     explicit Headless(int width = 0, int height = 0, int rate = 60);
     ~Headless();
@@ -26,7 +26,7 @@ public:
 
 // A scratch folder for files a test writes, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     std::string Path(const std::string& name) const { return root + "/" + name; }

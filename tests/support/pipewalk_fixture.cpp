@@ -25,10 +25,12 @@ PipewalkFixture::PipewalkFixture() {
     assets::WriteFile(dir.Path("img/back.jpg"),
                       assets::EncodeJpeg(pf::Surface(800, 600, C::kBackground), 95));
     assets::WriteFile(dir.Path("img/map/rohr.png"), assets::EncodePng(Tile(C::kPipe)));
-    assets::WriteFile(dir.Path("img/map/linker_ausgang.png"), assets::EncodePng(Tile(C::kLeftExit)));
+    assets::WriteFile(dir.Path("img/map/linker_ausgang.png"),
+                      assets::EncodePng(Tile(C::kLeftExit)));
     assets::WriteFile(dir.Path("img/map/rechter_ausgang.png"),
                       assets::EncodePng(Tile(C::kRightExit)));
-    assets::WriteFile(dir.Path("img/rohre.png"), assets::EncodePng(pf::Surface(600, 50, C::kFloor)));
+    assets::WriteFile(dir.Path("img/rohre.png"),
+                      assets::EncodePng(pf::Surface(600, 50, C::kFloor)));
     pf::Surface gap(40, 50, C::kBreak);
     for (int y = 0; y < 50; ++y)
         for (int x = 10; x < 30; ++x) gap.At(x, y) = 0xFF000000u;

@@ -29,13 +29,13 @@ struct PipewalkColours {
 };
 
 class PipewalkFixture {
-public:
-    PipewalkFixture();  // writes the pictures and enters the folder
+  public:
+    PipewalkFixture();   // writes the pictures and enters the folder
     ~PipewalkFixture();  // returns to the previous directory
 
     TempDir dir;
 
-private:
+  private:
     std::string previous_;
 };
 

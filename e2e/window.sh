@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# window.sh SCREEN X Y: on an Xvfb screen of SCREEN (WIDTHxHEIGHT) the game's
+# window has an 800 × 600 client area at (X, Y), its title, a fixed size and a
+# frame without resize or maximise; a window manager's close request leaves
+# the game running, and Escape ends it with status 0.
+source "$(dirname "$0")/lib.sh"
+screen=$1 want_x=$2 want_y=$3
+
+start_xvfb "$screen"
+start_game
+win=$(find_window) || fail "no window titled \"$TITLE\" appeared"
+
+read -r width height x y < <("$X11PROBE" geometry "$win") || fail "no geometry for $win"
+[ "$width x $height" = "800 x 600" ] || fail "client area is $width x $height, expected 800 x 600"
+[ "$x,$y" = "$want_x,$want_y" ] ||
+    fail "client area at ($x, $y) on a $screen screen, expected ($want_x, $want_y)"
+ok "client area 800 x 600 at ($x, $y)"
+
+for property in WM_NAME _NET_WM_NAME; do
+    value=$(xprop -id "$win" "$property") || fail "xprop $property failed"
+    case "$value" in
+        *"= \"$TITLE\"") ;;
+        *) fail "$property is: $value" ;;
+    esac
+done
+ok "title \"$TITLE\""
+
+hints=$(xprop -id "$win" WM_NORMAL_HINTS) || fail "xprop WM_NORMAL_HINTS failed"
+grep -q "minimum size: 800 by 600" <<<"$hints" || fail "minimum size is not 800 x 600: $hints"
+grep -q "maximum size: 800 by 600" <<<"$hints" || fail "maximum size is not 800 x 600: $hints"
+ok "minimum = maximum size = 800 x 600"
+
+# Motif hints: flags, functions, decorations, input mode, status.
+motif=$(xprop -id "$win" _MOTIF_WM_HINTS) || fail "xprop _MOTIF_WM_HINTS failed"
+read -r flags functions decorations _ < <(sed 's/.*= //; s/,/ /g' <<<"$motif")
+[ -n "${decorations:-}" ] || fail "no Motif hints: $motif"
+((flags & 1)) || fail "Motif hints do not restrict the functions: $motif"
+((flags & 2)) || fail "Motif hints do not restrict the decorations: $motif"
+# Bit 0 (all) would turn the lists into exclusions.
+((functions & 1)) && fail "Motif functions use the 'all but' form: $motif"
+((functions & 2)) && fail "Motif functions allow resizing: $motif"
+((functions & 16)) && fail "Motif functions allow maximising: $motif"
+((functions & 8)) || fail "Motif functions do not allow minimising: $motif"
+((functions & 32)) || fail "Motif functions do not allow closing: $motif"
+((decorations & 1)) && fail "Motif decorations use the 'all but' form: $motif"
+((decorations & 4)) && fail "Motif decorations have resize handles: $motif"
+((decorations & 64)) && fail "Motif decorations have a maximise box: $motif"
+((decorations & 8)) || fail "Motif decorations have no title bar: $motif"
+((decorations & 16)) || fail "Motif decorations have no system menu: $motif"
+((decorations & 32)) || fail "Motif decorations have no minimise box: $motif"
+ok "Motif hints $functions/$decorations: no resize, no maximise"
+
+"$X11PROBE" close "$win" || fail "could not send the close request"
+sleep 1
+running "$GAME_PID" || fail "pipewalk ended after a close request"
+find_window 500 >/dev/null || fail "the window went away after a close request"
+ok "close request ignored"
+
+quit_with_escape "$win"
+ok "Escape ends the game with status 0"
