@@ -116,11 +116,26 @@ std::optional<Figure> FindFigure(const pf::Surface& shot, const std::vector<Temp
         for (int dir : {1, -1}) {
             for (int top = -kFigureH + 1; top < shot.height; ++top) {
                 for (int left = kLevelX; left + kFigureW <= shot.width; ++left) {
+                    auto at = [&](const Template::Pixel& p, int& x, int& y) {
+                        x = left + (dir == 1 ? p.dx : kFigureW - 1 - p.dx);
+                        y = top + p.dy;
+                        return y >= 0 && y < shot.height;
+                    };
+                    // Quick rejection on a spread sample before the full comparison.
+                    int sampled = 0, sampleMisses = 0;
+                    const std::size_t stride = cell.pixels.size() / 16 + 1;
+                    for (std::size_t k = 0; k < cell.pixels.size(); k += stride) {
+                        int x = 0, y = 0;
+                        if (!at(cell.pixels[k], x, y)) continue;
+                        ++sampled;
+                        if (!Near(shot.At(x, y), cell.pixels[k].argb) && ++sampleMisses > 4)
+                            break;
+                    }
+                    if (sampleMisses > 4 || sampleMisses * 2 > sampled) continue;
                     int visible = 0, misses = 0;
                     for (const Template::Pixel& p : cell.pixels) {
-                        const int x = left + (dir == 1 ? p.dx : kFigureW - 1 - p.dx);
-                        const int y = top + p.dy;
-                        if (y < 0 || y >= shot.height) continue;
+                        int x = 0, y = 0;
+                        if (!at(p, x, y)) continue;
                         ++visible;
                         if (!Near(shot.At(x, y), p.argb) &&
                             ++misses * 10 > static_cast<int>(cell.pixels.size())) {

@@ -8,6 +8,8 @@
 //   x11probe shot WIN OUT.png                    prints the capture time (ms)
 //   x11probe shots WIN PREFIX COUNT INTERVAL_MS  COUNT shots PREFIX-NNN.png, one
 //                                                "FILE TIME_MS" line each
+//   x11probe wait-drawn WIN X [TIMEOUT_MS]       waits until a pixel at column X or right
+//                                                of it is not black
 //   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
@@ -264,6 +266,33 @@ int Shots(Window window, const std::string& prefix, int count, long intervalMs) 
     return 0;
 }
 
+// The game's window stays black (but for the loading text at the top left)
+// until the first scene is presented.
+int WaitDrawn(Window window, int fromX, long timeoutMs) {
+    DisplayPtr display = Open();
+    const long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        std::optional<pf::Surface> picture = Capture(display.get(), window);
+        if (!picture) {
+            std::fprintf(stderr, "x11probe: cannot capture 0x%lx\n", window);
+            return 1;
+        }
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = fromX; x < picture->width; ++x) {
+                if (pf::RgbOf(picture->At(x, y)) != 0) {
+                    std::printf("%ld\n", NowMs());
+                    return 0;
+                }
+            }
+        }
+        if (NowMs() >= deadline) break;
+        SleepMs(5);
+    }
+    std::fprintf(stderr, "x11probe: nothing drawn right of x %d within %ld ms\n", fromX,
+                 timeoutMs);
+    return 1;
+}
+
 int WritePlain(int width, int height, const std::string& path) {
     return Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path) ? 0 : 1;
 }
@@ -272,7 +301,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
                  "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
-                 "       png WIDTH HEIGHT OUT.png\n");
+                 "       wait-drawn WIN X [TIMEOUT_MS] | png WIDTH HEIGHT OUT.png\n");
     return 2;
 }
 
@@ -292,6 +321,10 @@ int main(int argc, char** argv) {
         const long interval = std::atol(argv[5]);
         if (count <= 0 || count > 1000 || interval < 0) return Usage();
         return Shots(ParseWindow(argv[2]), argv[3], count, interval);
+    }
+    if (command == "wait-drawn" && (argc == 4 || argc == 5)) {
+        return WaitDrawn(ParseWindow(argv[2]), std::atoi(argv[3]),
+                         argc == 5 ? std::atol(argv[4]) : 10000);
     }
     if (command == "png" && argc == 5) {
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

@@ -32,7 +32,13 @@ struct JpegErrors {
 struct JpegDecoder {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
+    jpeg_progress_mgr progress;
 };
+
+// A progressive stream is decoded scan by scan, and a file of thousands of
+// small scans would keep the decoder busy for minutes; real pictures have a
+// few dozen at most.
+constexpr int kMaxJpegScans = 1000;
 
 JpegErrors& ErrorsOf(j_common_ptr cinfo) {
     return *reinterpret_cast<JpegErrors*>(cinfo->err);
@@ -59,6 +65,15 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 
 void OnJpegOutput(j_common_ptr) {}
 
+void OnJpegProgress(j_common_ptr cinfo) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "too many JPEG scans (over %d)",
+                      kMaxJpegScans);
+        std::longjmp(ErrorsOf(cinfo).jump, 1);
+    }
+}
+
 // Pixels come out as 8-bit B, G, R, 255 (A, R, G, B on big-endian machines):
 // the bytes of our ARGB words.
 constexpr J_COLOR_SPACE kArgbWords =
@@ -67,6 +82,8 @@ constexpr J_COLOR_SPACE kArgbWords =
 bool ReadJpegHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t size) {
     if (setjmp(decoder->errors.jump)) return false;
     jpeg_create_decompress(&decoder->cinfo);
+    decoder->progress.progress_monitor = OnJpegProgress;
+    decoder->cinfo.progress = &decoder->progress;  // after creation, which clears it
     jpeg_mem_src(&decoder->cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&decoder->cinfo, TRUE);
     decoder->cinfo.out_color_space = kArgbWords;

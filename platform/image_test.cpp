@@ -565,3 +565,27 @@ TEST(ImageHostile, AncillaryChunkWithBadCrcIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageHostile, ProgressiveJpegWithThousandsOfScansIsRefused) {
+    const pf::Surface picture =
+        Picture(64, 64, [](int x, int y) { return Argb(255, x * 4, y * 4, 128); });
+    const Bytes progressive = assets::EncodeJpeg(picture, 90, true);
+    // Repeat the first scan (DC only, which decodes the same each time) 1500 times.
+    std::vector<std::size_t> scans;
+    for (std::size_t i = 0; i + 1 < progressive.size(); ++i)
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) scans.push_back(i);
+    ASSERT_GE(scans.size(), 2u);
+    const auto first = progressive.begin() + static_cast<long>(scans[0]);
+    const auto second = progressive.begin() + static_cast<long>(scans[1]);
+    Bytes many(progressive.begin(), second);
+    for (int k = 0; k < 1500; ++k) many.insert(many.end(), first, second);
+    many.insert(many.end(), second, progressive.end());
+    std::string cause;
+    EXPECT_FALSE(pf::DecodeJpeg(many.data(), many.size(), cause));
+    EXPECT_EQ(cause, "too many JPEG scans (over 1000)");
+    EXPECT_TRUE(pf::DecodeJpeg(progressive.data(), progressive.size(), cause)) << cause;
+}
+
+}  // namespace

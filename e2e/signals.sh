@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SIGINT (Ctrl+C) and SIGTERM end a running game within a second, by the
+# signal itself and without a core dump.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1024x768
+for signal in INT TERM; do
+    start_game
+    win=$(find_window) || fail "no window titled \"$TITLE\" appeared"
+    "$X11PROBE" wait-drawn "$win" 200 10000 >/dev/null || fail "the scene never appeared"
+    kill -s "$signal" "$GAME_PID"
+    wait_exit "$GAME_PID" 1 || fail "SIG$signal: pipewalk still runs after 1 s"
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$STATUS" -eq "$expected" ] || [ "$STATUS" -eq 0 ] ||
+        fail "SIG$signal: status $STATUS, expected $expected (ended by the signal) or 0"
+    ok "SIG$signal ends the game (status $STATUS)"
+done
