@@ -6,20 +6,26 @@ source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024x768
 start_game
-win=$(find_window) || fail "no window titled \"$TITLE\" appeared"
+win=$(wait_started) || exit 1
 rest_y=$("$SCENE_CHECK" rest-y "$IMG_DIR" 220) || fail "cannot work out the resting row"
 
-# The fall takes about a third of a second from the first scene: shoot fast.
-"$X11PROBE" wait-drawn "$win" 200 10000 >/dev/null || fail "the scene never appeared"
-"$X11PROBE" shots "$win" "$WORK/fall" 40 25 >"$WORK/fall.txt" || fail "screenshots failed"
-"$SCENE_CHECK" figure "$IMG_DIR" $(cut -d' ' -f1 "$WORK/fall.txt") >"$WORK/fall-figure.txt" ||
-    fail "figure search failed"
-grep -v none "$WORK/fall-figure.txt" >"$WORK/seen.txt" || fail "the figure never appeared"
+# The fall takes about a third of a second from the first scene: shoot fast,
+# in rounds until the figure has stayed put for a while.
+: >"$WORK/seen.txt"
+for round in $(seq 10); do
+    "$X11PROBE" shots "$win" "$WORK/fall$round" 20 25 >"$WORK/fall.txt" ||
+        fail "screenshots failed"
+    mapfile -t shots < <(cut -d' ' -f1 "$WORK/fall.txt")
+    "$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" | grep -v none >>"$WORK/seen.txt"
+    [ "$(tail -n 5 "$WORK/seen.txt" | awk -v rest="$rest_y" '$2 == rest' | wc -l)" -eq 5 ] && break
+done
+[ -s "$WORK/seen.txt" ] || fail "the figure never appeared"
 report="positions seen (x y cell dir): $(tr '\n' ';' <"$WORK/seen.txt")"
 
 awk -v rest="$rest_y" '
     $1 != 220 || $4 != 1 { print "at x " $1 " facing " $4 ", expected x 220 facing right"; bad = 1 }
     NR > 1 && $2 < last && last <= rest { print "rose from " last " to " $2 " while falling"; bad = 1 }
+    $2 != rest && $2 % 4 != 0 { print "at y " $2 ": not a whole number of 4 px falls from 0"; bad = 1 }
     $2 < rest { above[$2] = 1 }
     { last = $2 }
     END {
@@ -34,26 +40,38 @@ tail -n 5 "$WORK/seen.txt" | awk -v rest="$rest_y" '$2 != rest { exit 1 }' ||
 ok "the figure fell from above to rest at (220, $rest_y)"
 
 focus "$win"
-xdotool keydown Right || fail "xdotool keydown failed"
+timeout 5 xdotool keydown Right || fail "xdotool keydown failed"
 sleep 0.3
-"$X11PROBE" shots "$win" "$WORK/walk" 2 1000 >"$WORK/walk.txt"
+"$X11PROBE" shots "$win" "$WORK/walk" 30 25 >"$WORK/walk.txt"
 shots_ok=$?
-xdotool keyup Right
+timeout 5 xdotool keyup Right
 [ "$shots_ok" -eq 0 ] || fail "screenshots failed"
-read -r first t0 < <(sed -n 1p "$WORK/walk.txt")
-read -r second t1 < <(sed -n 2p "$WORK/walk.txt")
-read -r x0 _ _ d0 < <("$SCENE_CHECK" figure "$IMG_DIR" "$first")
-read -r x1 _ _ d1 < <("$SCENE_CHECK" figure "$IMG_DIR" "$second")
-[ "$x0" != none ] && [ "$x1" != none ] || fail "figure not found while walking ($x0, $x1)"
-[ "$d0 $d1" = "1 1" ] || fail "walking right, the figure faces $d0 then $d1"
-speed=$(((x1 - x0) * 1000 / (t1 - t0)))
-[ "$speed" -ge 60 ] && [ "$speed" -le 200 ] ||
-    fail "walked from x $x0 to $x1 in $((t1 - t0)) ms: $speed px/s, expected about 120"
-ok "held Right walks at $speed px/s (x $x0 -> $x1 in $((t1 - t0)) ms)"
+mapfile -t shots < <(cut -d' ' -f1 "$WORK/walk.txt")
+"$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" |
+    paste -d' ' - <(cut -d' ' -f2 "$WORK/walk.txt") >"$WORK/walked.txt"
+# Lines: x y cell dir time_ms. Shots come faster than frames, so from one
+# shot to the next the figure moves 0 or 4 px (8 when a shot was late).
+read -r x0 x1 dt steps < <(awk '
+    $1 == "none" { print "none"; exit }
+    NR == 1 { first = $1; t0 = $5 }
+    NR > 1 { d = $1 - last; if (d < 0 || d % 4 != 0 || $4 != 1) bad = 1; if (d == 4) fours++ }
+    { last = $1; t1 = $5 }
+    END { if (bad) fours = "bad"; print first, last, t1 - t0, fours + 0 }' "$WORK/walked.txt")
+report="x and time per shot: $(awk '{ printf "%s@%s ", $1, $5 }' "$WORK/walked.txt")"
+[ "$x0" != none ] || fail "figure not found while walking; $report"
+[ "$steps" != bad ] && [ "$steps" -ge 5 ] ||
+    fail "held Right should move the figure right by 4 px a frame; $report"
+speed=$(((x1 - x0) * 1000 / dt))
+[ "$speed" -le 200 ] || fail "walked $((x1 - x0)) px in $dt ms: $speed px/s, faster than ~30 frames/s; $report"
+# Sanitizer builds draw too slowly for the lower bound.
+[ -n "${E2E_SANITIZED:-}" ] || [ "$speed" -ge 60 ] ||
+    fail "walked $((x1 - x0)) px in $dt ms: $speed px/s, expected about 120; $report"
+ok "held Right walks 4 px a frame, $speed px/s (x $x0 -> $x1 in $dt ms)"
 
 sleep 0.2
 "$X11PROBE" shots "$win" "$WORK/stop" 2 300 >"$WORK/stop.txt" || fail "screenshots failed"
-"$SCENE_CHECK" figure "$IMG_DIR" $(cut -d' ' -f1 "$WORK/stop.txt") >"$WORK/stop-figure.txt"
+mapfile -t shots < <(cut -d' ' -f1 "$WORK/stop.txt")
+"$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" >"$WORK/stop-figure.txt"
 read -r s0 _ < <(sed -n 1p "$WORK/stop-figure.txt")
 read -r s1 _ < <(sed -n 2p "$WORK/stop-figure.txt")
 [ "$s0" != none ] && [ "$s0" = "$s1" ] || fail "after releasing Right the figure is at x $s0, then $s1"

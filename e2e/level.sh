@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 for run in 1 2 3; do
     start_game
-    win=$(find_window) || fail "run $run: no window titled \"$TITLE\" appeared"
+    win=$(wait_started) || exit 1
     wait_scene "$win" 10
     sed "s/^/run $run: /" "$WORK/level.txt"
     grep -o 'hole [0-9]' "$WORK/level.txt" | tr -d '\n' >"$WORK/holes-$run.txt"

@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # Shared helpers of the end-to-end scripts; sourced, not run.
 #
 # The scripts get the built programs from the environment (CTest sets them):
 #   PIPEWALK     the game
-#   X11PROBE     the X11 helper (find-window, geometry, close, shot, shots, png)
+#   X11PROBE     the X11 helper (find-window, geometry, close, shot(s), wait-drawn,
+#                watch-maps, png)
 #   SCENE_CHECK  the screenshot checker (level, figure, rest-y)
 # Every process started here is ended on exit, whatever the outcome.
 set -uo pipefail
@@ -20,11 +22,12 @@ XVFB_PID=
 GAME_PID=
 STATUS=
 
-# Only the processes this script started, by their ids.
+# Only the processes this script started, by their ids, the X server last.
 cleanup() {
-    local pid
-    for pid in "${STARTED[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-    for pid in "${STARTED[@]}"; do
+    local i pid
+    for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do
+        pid=${STARTED[i]}
+        kill -TERM "$pid" 2>/dev/null
         for _ in 1 2 3 4 5 6 7 8 9 10; do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
@@ -54,15 +57,16 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks
 # itself; exports DISPLAY.
 start_xvfb() {
-    local size=$1 file="$WORK/display" i
+    local size=$1 file="$WORK/display" number
     : >"$file"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" \
         >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     STARTED+=("$XVFB_PID")
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         if grep -q '^[0-9]' "$file" 2>/dev/null; then
-            export DISPLAY=":$(head -n1 "$file" | tr -d '[:space:]')"
+            number=$(head -n1 "$file" | tr -d '[:space:]')
+            export DISPLAY=":$number"
             unset WAYLAND_DISPLAY
             return 0
         fi
@@ -114,10 +118,26 @@ find_window() {
     "$X11PROBE" find-window "$TITLE" "${1:-10000}"
 }
 
+# wait_started [SECONDS]: waits until the game's window shows its first
+# scene (something drawn right of the black panel) and prints the id of that
+# window, which is the one to drive from then on.
+wait_started() {
+    local deadline=$(($(now_ms) + ${1:-10} * 1000)) win
+    while :; do
+        win=$(find_window 1000 2>/dev/null) &&
+            "$X11PROBE" wait-drawn "$win" 200 300 >/dev/null 2>&1 && {
+            echo "$win"
+            return 0
+        }
+        running "$GAME_PID" || fail "pipewalk ended before showing its first scene"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no scene shown within ${1:-10} s"
+    done
+}
+
 # focus WIN: gives the window the keyboard; the toolkit reports the focus
 # change with a delay and resets the keys then, so wait it out.
 focus() {
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1 || fail "cannot focus window $1"
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || fail "cannot focus window $1"
     sleep 0.5
 }
 
@@ -142,7 +162,7 @@ wait_scene() {
 # quit_with_escape WIN: focuses the window; Escape then ends the game with status 0.
 quit_with_escape() {
     focus "$1"
-    xdotool key Escape || fail "xdotool could not send Escape"
+    timeout 5 xdotool key Escape || fail "xdotool could not send Escape"
     wait_exit "$GAME_PID" 5 || fail "pipewalk still runs 5 s after Escape"
     [ "$STATUS" -eq 0 ] || fail "pipewalk ended with status $STATUS after Escape (expected 0)"
 }

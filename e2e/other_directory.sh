@@ -10,7 +10,7 @@ mkdir -p "$elsewhere"
 relative=$(realpath --relative-to="$elsewhere" "$PIPEWALK")
 for program in "$PIPEWALK" "$relative"; do
     start_game "$program" "$elsewhere"
-    win=$(find_window) || fail "started as $program from $elsewhere: no window"
+    win=$(wait_started) || exit 1
     wait_scene "$win" 10
     quit_with_escape "$win"
     grep -q . "$WORK/game.err" && fail "started as $program: messages on stderr"

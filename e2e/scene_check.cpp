@@ -39,9 +39,7 @@ struct Picture {
     pf::Surface pixels;
     std::vector<bool> solid;  // what a masked image draws: own alpha, or non-black
 
-    bool Solid(int x, int y) const {
-        return solid[static_cast<std::size_t>(y) * pixels.width + x];
-    }
+    bool Solid(int x, int y) const { return solid[static_cast<std::size_t>(y) * pixels.width + x]; }
 };
 
 Picture Load(const std::string& path) {
@@ -128,8 +126,7 @@ std::optional<Figure> FindFigure(const pf::Surface& shot, const std::vector<Temp
                         int x = 0, y = 0;
                         if (!at(cell.pixels[k], x, y)) continue;
                         ++sampled;
-                        if (!Near(shot.At(x, y), cell.pixels[k].argb) && ++sampleMisses > 4)
-                            break;
+                        if (!Near(shot.At(x, y), cell.pixels[k].argb) && ++sampleMisses > 4) break;
                     }
                     if (sampleMisses > 4 || sampleMisses * 2 > sampled) continue;
                     int visible = 0, misses = 0;
@@ -292,8 +289,9 @@ int RestYCommand(const std::string& imgDir, int x) {
     const int j = (x - kLevelX) / kCellW;
     if (x < kLevelX || j >= kColumns) Fail("column outside the level");
     // Columns 0 and 11 always hold the exits; others depend on the level.
-    const char* file = j == 0 ? "/map/rechter_ausgang.png" : j == 11 ? "/map/linker_ausgang.png"
-                                                                     : nullptr;
+    const char* file = j == 0    ? "/map/rechter_ausgang.png"
+                       : j == 11 ? "/map/linker_ausgang.png"
+                                 : nullptr;
     if (file == nullptr) Fail("the piece at that column depends on the level");
     const Picture piece = Load(imgDir + file);
     const int px = x - kLevelX - kCellW * j;

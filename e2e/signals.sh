@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1024x768
 for signal in INT TERM; do
     start_game
-    win=$(find_window) || fail "no window titled \"$TITLE\" appeared"
-    "$X11PROBE" wait-drawn "$win" 200 10000 >/dev/null || fail "the scene never appeared"
+    wait_started >/dev/null || exit 1
     kill -s "$signal" "$GAME_PID"
     wait_exit "$GAME_PID" 1 || fail "SIG$signal: pipewalk still runs after 1 s"
     expected=$((128 + $(kill -l "$signal")))

@@ -7,8 +7,13 @@ source "$(dirname "$0")/lib.sh"
 screen=$1 want_x=$2 want_y=$3
 
 start_xvfb "$screen"
+# Every top-level window mapped or destroyed from before the start on.
+"$X11PROBE" watch-maps >"$WORK/maps.txt" &
+STARTED+=("$!")
+for _ in $(seq 100); do grep -q ready "$WORK/maps.txt" && break; sleep 0.05; done
+grep -q ready "$WORK/maps.txt" || fail "x11probe watch-maps did not start"
 start_game
-win=$(find_window) || fail "no window titled \"$TITLE\" appeared"
+win=$(wait_started) || exit 1
 
 read -r width height x y < <("$X11PROBE" geometry "$win") || fail "no geometry for $win"
 [ "$width x $height" = "800 x 600" ] || fail "client area is $width x $height, expected 800 x 600"
@@ -32,8 +37,8 @@ ok "minimum = maximum size = 800 x 600"
 
 # Motif hints: flags, functions, decorations, input mode, status.
 motif=$(xprop -id "$win" _MOTIF_WM_HINTS) || fail "xprop _MOTIF_WM_HINTS failed"
-read -r flags functions decorations _ < <(sed 's/.*= //; s/,/ /g' <<<"$motif")
-[ -n "${decorations:-}" ] || fail "no Motif hints: $motif"
+[[ "$motif" =~ =\ (0x[0-9a-f]+),\ (0x[0-9a-f]+),\ (0x[0-9a-f]+) ]] || fail "no Motif hints: $motif"
+flags=${BASH_REMATCH[1]} functions=${BASH_REMATCH[2]} decorations=${BASH_REMATCH[3]}
 ((flags & 1)) || fail "Motif hints do not restrict the functions: $motif"
 ((flags & 2)) || fail "Motif hints do not restrict the decorations: $motif"
 # Bit 0 (all) would turn the lists into exclusions.
@@ -55,6 +60,14 @@ sleep 1
 running "$GAME_PID" || fail "pipewalk ended after a close request"
 find_window 500 >/dev/null || fail "the window went away after a close request"
 ok "close request ignored"
+
+# One window for the whole run, mapped once and kept until the end.
+# (Windows never mapped, such as helper windows of the toolkit, do not count.)
+changes=$(awk '$1 == "map" { mapped[$2] = 1 } mapped[$2] { printf "%s %s, ", $1, $2 }' \
+    "$WORK/maps.txt")
+[ "$changes" = "map $win, " ] ||
+    fail "top-level windows up to now: ${changes%, } (expected only: map $win)"
+ok "one window, mapped once"
 
 quit_with_escape "$win"
 ok "Escape ends the game with status 0"

@@ -10,6 +10,10 @@
 //                                                "FILE TIME_MS" line each
 //   x11probe wait-drawn WIN X [TIMEOUT_MS]       waits until a pixel at column X or right
 //                                                of it is not black
+//   x11probe watch-maps [MAX_MS]                 prints "ready", then one "map ID",
+//                                                "unmap ID" or "destroy ID" line per
+//                                                change of a top-level window, until
+//                                                killed or MAX_MS (default 60000) passed
 //   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
@@ -137,8 +141,8 @@ int FindWindow(const std::string& title, long timeoutMs) {
         if (NowMs() >= deadline) break;
         SleepMs(20);
     }
-    std::fprintf(stderr, "x11probe: no mapped window titled \"%s\" within %ld ms\n",
-                 title.c_str(), timeoutMs);
+    std::fprintf(stderr, "x11probe: no mapped window titled \"%s\" within %ld ms\n", title.c_str(),
+                 timeoutMs);
     return 1;
 }
 
@@ -207,9 +211,9 @@ std::optional<pf::Surface> Capture(Display* display, Window window) {
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
             unsigned long p = XGetPixel(image, col, row);
-            picture.At(col, row) = pf::Argb(255, Channel(p, image->red_mask),
-                                            Channel(p, image->green_mask),
-                                            Channel(p, image->blue_mask));
+            picture.At(col, row) =
+                pf::Argb(255, Channel(p, image->red_mask), Channel(p, image->green_mask),
+                         Channel(p, image->blue_mask));
         }
     }
     XDestroyImage(image);
@@ -288,9 +292,35 @@ int WaitDrawn(Window window, int fromX, long timeoutMs) {
         if (NowMs() >= deadline) break;
         SleepMs(5);
     }
-    std::fprintf(stderr, "x11probe: nothing drawn right of x %d within %ld ms\n", fromX,
-                 timeoutMs);
+    std::fprintf(stderr, "x11probe: nothing drawn right of x %d within %ld ms\n", fromX, timeoutMs);
     return 1;
+}
+
+int WatchMaps(long maxMs) {
+    DisplayPtr display = Open();
+    const Window root = DefaultRootWindow(display.get());
+    XSelectInput(display.get(), root, SubstructureNotifyMask);
+    XSync(display.get(), False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const long deadline = NowMs() + maxMs;
+    while (NowMs() < deadline) {
+        if (XPending(display.get()) == 0) {
+            SleepMs(2);
+            continue;
+        }
+        XEvent event{};
+        XNextEvent(display.get(), &event);
+        if (event.type == MapNotify && event.xmap.event == root) {
+            std::printf("map 0x%lx\n", event.xmap.window);
+        } else if (event.type == UnmapNotify && event.xunmap.event == root) {
+            std::printf("unmap 0x%lx\n", event.xunmap.window);
+        } else if (event.type == DestroyNotify && event.xdestroywindow.event == root) {
+            std::printf("destroy 0x%lx\n", event.xdestroywindow.window);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 int WritePlain(int width, int height, const std::string& path) {
@@ -301,15 +331,19 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
                  "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
-                 "       wait-drawn WIN X [TIMEOUT_MS] | png WIDTH HEIGHT OUT.png\n");
+                 "       wait-drawn WIN X [TIMEOUT_MS] | watch-maps [MAX_MS] |\n"
+                 "       png WIDTH HEIGHT OUT.png\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (command == "watch-maps" && argc <= 3)
+        return WatchMaps(argc == 3 ? std::atol(argv[2]) : 60000);
+    if (argc < 3) return Usage();
     if (command == "find-window" && (argc == 3 || argc == 4)) {
         return FindWindow(argv[2], argc == 4 ? std::atol(argv[3]) : 5000);
     }

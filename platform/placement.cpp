@@ -101,7 +101,10 @@ void Narrow(double a, double d, double extent, int& first, int& last) {
     }
     auto inside0 = [&](int x) { return a + x * d >= 0; };
     auto belowExtent = [&](int x) { return a + x * d < extent; };
-    const double atZero = std::ceil(-a / d), atExtent = std::ceil((extent - a) / d);
+    // Starting points only: the search ends where the predicate says, so one
+    // reciprocal serves both.
+    const double inverse = 1 / d;
+    const double atZero = std::ceil(-a * inverse), atExtent = std::ceil((extent - a) * inverse);
     int lo, hi;
     if (d > 0) {
         lo = FirstTrue(first, last, atZero, inside0);

@@ -88,6 +88,12 @@ bool SdlSystem::Init(std::string& error) {
     if (initialised_) return true;
     // Ctrl+C and SIGTERM end the process the usual way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // X11 only: without a display SDL would otherwise fall back to an invisible
+    // off-screen driver and run on with no window at all.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A plain (shared-memory) window surface: the GL-backed one makes SDL destroy
+    // and re-create the window the first time it hands out the surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')

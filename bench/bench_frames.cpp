@@ -1,0 +1,267 @@
+// Frame workloads (ours, pixman, floor), the level bake, collision tests and
+// presenting one frame to SDL. See bench/README.md.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "bench/report.h"
+#include "bench/scenes.h"
+#include "pipewalk/globals.h"
+#include "pipewalk/tgame.h"
+#include "pipewalk/tmap.h"
+#include "platform/collide.h"
+#include "platform/draw.h"
+#include "platform/error.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "platform/system_scripted.h"
+#include "platform/system_sdl.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kRepetitions = 7;
+
+const bench::PipewalkScene& Pipewalk() {
+    static const bench::PipewalkScene scene = bench::MakePipewalkScene();
+    return scene;
+}
+
+const bench::BallScene& Balls() {
+    static const bench::BallScene scene = bench::MakeBallScene();
+    return scene;
+}
+
+void RunFrame(benchmark::State& state, int width, int height,
+              const std::function<void(pf::Surface&)>& draw) {
+    pf::Surface target(width, height, 0);
+    for (auto _ : state) {
+        draw(target);
+        benchmark::DoNotOptimize(target.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void RegisterFrame(const char* name, int width, int height,
+                   std::function<void(pf::Surface&)> draw) {
+    benchmark::RegisterBenchmark(
+        name, [=](benchmark::State& state) { RunFrame(state, width, height, draw); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->DisplayAggregatesOnly(true);
+}
+
+// One layer of the ball frame, drawn with alpha blending onto its background.
+void RegisterPart(const char* name, void (*draw)(pf::Surface&, pf::DrawState&)) {
+    benchmark::RegisterBenchmark(name, [draw](benchmark::State& state) {
+        pf::Surface target(640, 480, pf::Argb(255, 0, 0, 0));
+        pf::DrawState drawState;
+        drawState.blend = pf::Blend::Alpha;
+        pf::DrawImageOn(target, drawState, Balls().background, 0, 0);
+        for (auto _ : state) {
+            pf::DrawState st = drawState;
+            draw(target, st);
+            benchmark::DoNotOptimize(target.pixels.data());
+            benchmark::ClobberMemory();
+        }
+    })->Unit(benchmark::kMicrosecond);
+}
+
+// How far ours and pixman are apart on each frame, before any timing.
+void PrintAgreement() {
+    pf::Surface ours(800, 600), theirs(800, 600);
+    bench::DrawPipewalkOurs(ours, Pipewalk());
+    bench::PixmanScene(Pipewalk()).Draw(theirs);
+    bench::FrameDiff d = bench::Compare(ours, theirs);
+    std::printf("pipewalk frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
+                d.pixels, d.maxChannel);
+    pf::Surface oursBall(640, 480), theirsBall(640, 480);
+    bench::DrawBallOurs(oursBall, Balls());
+    bench::PixmanScene(Balls()).Draw(theirsBall);
+    d = bench::Compare(oursBall, theirsBall);
+    std::printf("ball frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
+                d.pixels, d.maxChannel);
+}
+
+// --- the level bake and collision -------------------------------------------
+
+// The game's loading step on the scripted system, in the game's folder.
+class LoadedPipewalk {
+  public:
+    LoadedPipewalk() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(bench::PipewalkProgramDir());
+        system_.keepPictures = false;
+        platform_ = std::make_unique<pf::Platform>(system_);
+        pf::InitFacilities();
+        if (!pf::OpenWindow(800, 600, 0, 60, 0)) pf::Stop(pf::LastError());
+        pipewalk::ResetState();
+        pipewalk::TGame::Init();
+    }
+    ~LoadedPipewalk() {
+        pipewalk::ResetState();
+        platform_.reset();
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+
+  private:
+    std::filesystem::path previous_;
+    pf::ScriptedSystem system_;
+    std::unique_ptr<pf::Platform> platform_;
+};
+
+void BM_Bake(benchmark::State& state) {
+    LoadedPipewalk game;
+    for (auto _ : state) pipewalk::TMap::Create();
+}
+
+void BM_BakeTilesOnly(benchmark::State& state) {
+    LoadedPipewalk game;
+    for (auto _ : state) {
+        pf::ClearScreen();
+        pipewalk::TMap::Draw();
+    }
+}
+
+void BM_BakeGrabOnly(benchmark::State& state) {
+    LoadedPipewalk game;
+    pipewalk::TMap::Draw();
+    for (auto _ : state) pf::GrabImage(*pipewalk::mapImage, 200, 0, 0);
+}
+
+void BM_CollideProbe(benchmark::State& state) {
+    LoadedPipewalk game;
+    const pf::DrawState drawState;
+    // The figure's ground test standing on the top row of pipes, and one in the air.
+    const float y = state.range(0) ? 60.0f : 30.0f;
+    bool hit = false;
+    for (auto _ : state) {
+        hit = pf::ImagesCollideWith(drawState, *pipewalk::probeImage, 230.0f, y, 0,
+                                    *pipewalk::mapImage, 200.0f, 0.0f, 0);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetLabel(hit ? "hit" : "miss");
+}
+
+void BM_CollideRotatedBalls(benchmark::State& state) {
+    const bench::BallScene& scene = Balls();
+    pf::DrawState drawState;
+    drawState.rotation = 30;
+    // Discs of radius 23.5: 45 apart they overlap; 50 apart the boxes overlap but the
+    // discs do not, so every shared pixel is tested.
+    const float distance = state.range(0) ? 45.0f : 50.0f;
+    bool hit = false;
+    for (auto _ : state) {
+        hit = pf::ImagesCollideWith(drawState, scene.ball, 100.0f, 100.0f, 0, scene.ball,
+                                    100.0f + distance, 103.0f, 0);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetLabel(hit ? "hit" : "miss");
+}
+
+// --- presenting -------------------------------------------------------------------
+
+// Hands one 800 × 600 frame to SDL's window surface per iteration. `software`
+// turns SDL's texture framebuffer off (SDL_HINT_FRAMEBUFFER_ACCELERATION).
+void BM_Present(benchmark::State& state, bool software) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : nullptr);
+    if (!software) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    pf::SdlSystem system;
+    std::string error;
+    if (!system.Init(error)) {
+        state.SkipWithError(("skipped, no display: " + error).c_str());
+        return;
+    }
+    pf::WindowRequest request;
+    request.width = 800;
+    request.height = 600;
+    request.title = "present benchmark";
+    if (!system.OpenWindow(request, error)) {
+        state.SkipWithError(("skipped, no window: " + error).c_str());
+        return;
+    }
+    pf::Surface frame(800, 600, pf::Argb(255, 40, 90, 160));
+    pf::SysEvent event;
+    for (auto _ : state) {
+        system.Present(frame.pixels.data(), frame.width, frame.height);
+        while (system.Poll(event)) {
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        PrintAgreement();
+    } catch (const pf::StopError& stop) {
+        std::fprintf(stderr, "bench_frames: %s\n", stop.what());
+        return 1;
+    }
+
+    RegisterFrame("frame/pipewalk/ours", 800, 600,
+                  [](pf::Surface& t) { bench::DrawPipewalkOurs(t, Pipewalk()); });
+    static bench::PixmanScene pixmanPipewalk(Pipewalk());
+    RegisterFrame("frame/pipewalk/pixman", 800, 600,
+                  [](pf::Surface& t) { pixmanPipewalk.Draw(t); });
+    static bench::FloorScene floorPipewalk(Pipewalk());
+    RegisterFrame("frame/pipewalk/floor", 800, 600, [](pf::Surface& t) { floorPipewalk.Draw(t); });
+
+    RegisterFrame("frame/ball/ours", 640, 480,
+                  [](pf::Surface& t) { bench::DrawBallOurs(t, Balls()); });
+    static bench::PixmanScene pixmanBall(Balls());
+    RegisterFrame("frame/ball/pixman", 640, 480, [](pf::Surface& t) { pixmanBall.Draw(t); });
+    static bench::FloorScene floorBall(Balls());
+    RegisterFrame("frame/ball/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
+
+    // Where the ball frame's time goes, layer by layer (ours).
+    RegisterPart("part/ball/clear", [](pf::Surface& t, pf::DrawState& st) { pf::ClearOn(t, st); });
+    RegisterPart("part/ball/background", [](pf::Surface& t, pf::DrawState& st) {
+        pf::DrawImageOn(t, st, Balls().background, 0, 0);
+    });
+    RegisterPart("part/ball/balls", [](pf::Surface& t, pf::DrawState& st) {
+        for (const bench::BallScene::Ball& b : Balls().balls) {
+            st.scaleX = st.scaleY = b.scale;
+            st.rotation = b.rotation;
+            pf::DrawImageOn(t, st, Balls().ball, b.x, b.y);
+        }
+    });
+    RegisterPart("part/ball/shots_player", [](pf::Surface& t, pf::DrawState& st) {
+        for (const bench::BallScene::Spot& at : Balls().shots)
+            pf::DrawImageOn(t, st, Balls().shot, at.x, at.y);
+        pf::DrawImageOn(t, st, Balls().player, Balls().playerAt.x, Balls().playerAt.y);
+    });
+    RegisterPart("part/ball/text", [](pf::Surface& t, pf::DrawState& st) {
+        pf::DrawTextOn(t, st, Balls().text, Balls().textAt.x, Balls().textAt.y);
+    });
+
+    benchmark::RegisterBenchmark("bake/create", BM_Bake)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bake/tiles_only", BM_BakeTilesOnly)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bake/grab_only", BM_BakeGrabOnly)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("collide/probe_on_level", BM_CollideProbe)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("collide/rotated_balls", BM_CollideRotatedBalls)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("present/800x600/sdl_default",
+                                 [](benchmark::State& s) { BM_Present(s, false); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("present/800x600/software_framebuffer",
+                                 [](benchmark::State& s) { BM_Present(s, true); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -1,0 +1,405 @@
+#include "bench/scenes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "pipewalk/globals.h"
+#include "pipewalk/tgame.h"
+#include "platform/draw.h"
+#include "platform/error.h"
+#include "platform/font.h"
+#include "platform/placement.h"
+#include "platform/platform.h"
+#include "platform/system_scripted.h"
+#include "platform/window.h"
+
+namespace bench {
+
+namespace {
+
+using pf::Argb;
+
+std::uint32_t Clamp8(double v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5);
+}
+
+pf::TImage OneFrame(pf::Surface frame, float hx = 0, float hy = 0) {
+    pf::TImage image;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.flags = pf::kDefaultImageFlags;  // as the games load their pictures
+    image.handle_x = hx;
+    image.handle_y = hy;
+    image.frames.push_back(std::move(frame));
+    return image;
+}
+
+// A shaded ball with a soft edge two pixels wide; transparent in the corners.
+pf::Surface BallPicture() {
+    pf::Surface s(48, 48);
+    for (int j = 0; j < 48; ++j) {
+        for (int i = 0; i < 48; ++i) {
+            const double dx = i + 0.5 - 24, dy = j + 0.5 - 24;
+            const double d = std::hypot(dx, dy);
+            const double a = std::clamp((23.5 - d) * 128, 0.0, 255.0);
+            const double light = std::clamp(1.0 - std::hypot(dx + 8, dy + 8) / 40, 0.0, 1.0);
+            s.At(i, j) = Argb(Clamp8(a), Clamp8(90 + 165 * light), Clamp8(30 + 120 * light),
+                              Clamp8(40 + 60 * light));
+        }
+    }
+    return s;
+}
+
+// A bright bolt, half-transparent at its sides, fading at its tail.
+pf::Surface ShotPicture() {
+    pf::Surface s(4, 16);
+    for (int j = 0; j < 16; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const double side = (i == 0 || i == 3) ? 0.55 : 1.0;
+            const double tail = j < 11 ? 1.0 : (16 - j) / 6.0;
+            s.At(i, j) = Argb(Clamp8(255 * side * tail), 255, 240, 120);
+        }
+    }
+    return s;
+}
+
+// A figure: an opaque body with an anti-aliased rim on a transparent cell.
+pf::Surface PlayerPicture() {
+    pf::Surface s(48, 64);
+    for (int j = 0; j < 64; ++j) {
+        for (int i = 0; i < 48; ++i) {
+            const double dx = (i + 0.5 - 24) / 20, dy = (j + 0.5 - 34) / 28;
+            const double d = std::hypot(dx, dy);
+            const double a = std::clamp((1.0 - d) * 20 * 255, 0.0, 255.0);
+            s.At(i, j) = Argb(Clamp8(a), 60 + (i * 3) % 60, 120 + j, 200);
+        }
+    }
+    return s;
+}
+
+pf::Surface BackgroundPicture(int w, int h) {
+    pf::Surface s(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            s.At(x, y) = Argb(255, x * 255 / (w - 1), y * 255 / (h - 1), ((x ^ y) & 63) + 64);
+        }
+    }
+    return s;
+}
+
+std::uint32_t Premultiplied(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return Argb(a, mul((p >> 16) & 255), mul((p >> 8) & 255), mul(p & 255));
+}
+
+pixman_image_t* WrapTarget(pf::Surface& target) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width, target.height,
+                                    target.pixels.data(), target.width * 4);
+}
+
+// Composites `src` placed by `p` (the placement rule's inverse map) over its
+// box. pixman maps the destination point (X + 0.5, Y + 0.5) to the source, so
+// the matrix is the placement's map moved by half a pixel.
+void CompositePlaced(pixman_op_t op, pixman_image_t* src, pixman_image_t* dst,
+                     const pf::Placement& p, int targetWidth, int targetHeight,
+                     pixman_filter_t filter) {
+    if (!p.valid) return;
+    const double m[2][3] = {{p.dux, p.duy, p.u0 - 0.5 * (p.dux + p.duy)},
+                            {p.dvx, p.dvy, p.v0 - 0.5 * (p.dvx + p.dvy)}};
+    pixman_transform_t t;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(m[i][j]);
+    t.matrix[2][0] = t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    const int x0 = std::max(p.x0, 0), y0 = std::max(p.y0, 0);
+    const int x1 = std::min(p.x1, targetWidth), y1 = std::min(p.y1, targetHeight);
+    if (x0 >= x1 || y0 >= y1) return;
+    pixman_image_composite32(op, src, nullptr, dst, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+}
+
+void CompositeAt(pixman_op_t op, pixman_image_t* src, pixman_image_t* dst, int x, int y, int w,
+                 int h) {
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
+}
+
+void Fill(pixman_image_t* dst, std::uint32_t argb, int x, int y, int w, int h) {
+    const pixman_color_t colour = {static_cast<std::uint16_t>(((argb >> 16) & 255) * 257),
+                                   static_cast<std::uint16_t>(((argb >> 8) & 255) * 257),
+                                   static_cast<std::uint16_t>((argb & 255) * 257),
+                                   static_cast<std::uint16_t>((argb >> 24) * 257)};
+    const pixman_rectangle16_t rect = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                       static_cast<std::uint16_t>(w),
+                                       static_cast<std::uint16_t>(h)};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &colour, 1, &rect);
+}
+
+}  // namespace
+
+const char* PipewalkProgramDir() {
+    return PIPEWALK_PROGRAM_DIR;
+}
+
+PipewalkScene MakePipewalkScene() {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::error_code error;
+    std::filesystem::current_path(PipewalkProgramDir(), error);
+    if (error)
+        pf::Stop(std::string("cannot enter ") + PipewalkProgramDir() + ": " + error.message());
+    PipewalkScene scene;
+    pf::ScriptedSystem system;
+    {
+        pf::Platform platform(system);
+        pf::InitFacilities();
+        if (!pf::OpenWindow(800, 600, 0, 60, 0)) pf::Stop(pf::LastError());
+        pipewalk::ResetState();
+        pipewalk::TGame::Init();
+        scene.background = pipewalk::background;
+        scene.level = pipewalk::mapImage;
+        scene.figure = pipewalk::walkImage;
+        pipewalk::ResetState();
+    }
+    std::filesystem::current_path(previous, error);
+    return scene;
+}
+
+BallScene MakeBallScene() {
+    BallScene s;
+    s.background = OneFrame(BackgroundPicture(640, 480));
+    s.ball = OneFrame(BallPicture(), 24, 24);
+    s.shot = OneFrame(ShotPicture());
+    s.player = OneFrame(PlayerPicture());
+    const float scales[] = {1.0f, 0.8f, 0.7f, 0.6f};
+    for (int k = 0; k < 15; ++k) {
+        s.balls.push_back({44.25f + 38.5f * k, 100.4f + static_cast<float>((k * 71) % 260),
+                           scales[k % 4], 17.0f + 23.5f * k});
+    }
+    for (int k = 0; k < 51; ++k) {
+        s.shots.push_back({10.0f + 12.0f * k, 440.0f - static_cast<float>((k * 29) % 400)});
+    }
+    s.text = "Stage 3 - Punkte: 123456789012";
+    return s;
+}
+
+void DrawPipewalkOurs(pf::Surface& target, const PipewalkScene& scene) {
+    pf::DrawState state;
+    pf::ClearOn(target, state);
+    pf::DrawImageOn(target, state, *scene.background, 0, 0, 0);
+    pf::DrawImageOn(target, state, *scene.level, 200, 0, 0);
+    state.scaleX = -1;
+    pf::DrawImageOn(target, state, *scene.figure, scene.figureX, scene.figureY, scene.figureFrame);
+    state.scaleX = 1;
+    state.red = state.green = state.blue = 0;
+    pf::FillRectOn(target, state, 0, 0, 200, 600);
+}
+
+void DrawBallOurs(pf::Surface& target, const BallScene& scene) {
+    pf::DrawState state;
+    pf::ClearOn(target, state);
+    state.blend = pf::Blend::Alpha;
+    pf::DrawImageOn(target, state, scene.background, 0, 0);
+    for (const BallScene::Ball& b : scene.balls) {
+        state.scaleX = state.scaleY = b.scale;
+        state.rotation = b.rotation;
+        pf::DrawImageOn(target, state, scene.ball, b.x, b.y);
+    }
+    state.scaleX = state.scaleY = 1;
+    state.rotation = 0;
+    for (const BallScene::Spot& shot : scene.shots) {
+        pf::DrawImageOn(target, state, scene.shot, shot.x, shot.y);
+    }
+    pf::DrawImageOn(target, state, scene.player, scene.playerAt.x, scene.playerAt.y);
+    pf::DrawTextOn(target, state, scene.text, scene.textAt.x, scene.textAt.y);
+}
+
+// --- pixman -------------------------------------------------------------------
+
+struct PixmanScene::Picture {
+    std::vector<std::uint32_t> pixels;  // premultiplied
+    pixman_image_t* image = nullptr;
+    int width = 0, height = 0;
+    bool opaque = true;
+};
+
+PixmanScene::Picture& PixmanScene::Add(const pf::Surface& frame) {
+    auto picture = std::make_unique<Picture>();
+    picture->width = frame.width;
+    picture->height = frame.height;
+    picture->pixels.resize(frame.pixels.size());
+    for (std::size_t k = 0; k < frame.pixels.size(); ++k) {
+        picture->pixels[k] = Premultiplied(frame.pixels[k]);
+        if ((frame.pixels[k] >> 24) != 255) picture->opaque = false;
+    }
+    picture->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, frame.width, frame.height,
+                                              picture->pixels.data(), frame.width * 4);
+    pictures_.push_back(std::move(picture));
+    return *pictures_.back();
+}
+
+PixmanScene::PixmanScene(const PipewalkScene& scene) : pipewalk_(&scene) {
+    Add(scene.background->frames[0]);
+    Add(scene.level->frames[0]);
+    Add(scene.figure->frames[static_cast<std::size_t>(scene.figureFrame)]);
+}
+
+PixmanScene::PixmanScene(const BallScene& scene) : ball_(&scene) {
+    Add(scene.background.frames[0]);
+    Add(scene.ball.frames[0]);
+    Add(scene.shot.frames[0]);
+    Add(scene.player.frames[0]);
+    for (char c : scene.text) {
+        const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(c));
+        glyphBytes_.emplace_back(pf::kGlyphWidth * pf::kGlyphHeight, 0);
+        std::vector<std::uint8_t>& bytes = glyphBytes_.back();
+        for (int j = 0; j < pf::kGlyphHeight; ++j) {
+            for (int i = 0; i < pf::kGlyphWidth; ++i) {
+                if (rows != nullptr && (rows[j] & (0x80u >> i)))
+                    bytes[j * pf::kGlyphWidth + i] = 255;
+            }
+        }
+        glyphs_.push_back(pixman_image_create_bits(PIXMAN_a8, pf::kGlyphWidth, pf::kGlyphHeight,
+                                                   reinterpret_cast<std::uint32_t*>(bytes.data()),
+                                                   pf::kGlyphWidth));
+    }
+    const pixman_color_t white = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    solid_ = pixman_image_create_solid_fill(&white);
+}
+
+PixmanScene::~PixmanScene() {
+    for (auto& picture : pictures_) pixman_image_unref(picture->image);
+    for (pixman_image_t* glyph : glyphs_) pixman_image_unref(glyph);
+    if (solid_ != nullptr) pixman_image_unref(solid_);
+}
+
+void PixmanScene::Draw(pf::Surface& target) {
+    pixman_image_t* dst = WrapTarget(target);
+    if (pipewalk_ != nullptr) DrawPipewalk(dst);
+    if (ball_ != nullptr) DrawBall(dst);
+    pixman_image_unref(dst);
+}
+
+void PixmanScene::DrawPipewalk(pixman_image_t* dst) {
+    const PipewalkScene& s = *pipewalk_;
+    Picture& background = *pictures_[0];
+    Picture& level = *pictures_[1];
+    Picture& figure = *pictures_[2];
+    Fill(dst, Argb(255, 0, 0, 0), 0, 0, 800, 600);
+    CompositeAt(background.opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, background.image, dst, 0, 0,
+                background.width, background.height);
+    CompositeAt(PIXMAN_OP_OVER, level.image, dst, 200, 0, level.width, level.height);
+    const pf::Placement p = pf::Place(s.figureX, s.figureY, s.figure->handle_x, s.figure->handle_y,
+                                      figure.width, figure.height, -1, 1, 0);
+    CompositePlaced(PIXMAN_OP_OVER, figure.image, dst, p, 800, 600, PIXMAN_FILTER_NEAREST);
+    Fill(dst, Argb(255, 0, 0, 0), 0, 0, 200, 600);
+}
+
+void PixmanScene::DrawBall(pixman_image_t* dst) {
+    const BallScene& s = *ball_;
+    Picture& background = *pictures_[0];
+    Picture& ball = *pictures_[1];
+    Picture& shot = *pictures_[2];
+    Picture& player = *pictures_[3];
+    Fill(dst, Argb(255, 0, 0, 0), 0, 0, 640, 480);
+    CompositeAt(background.opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, background.image, dst, 0, 0,
+                background.width, background.height);
+    for (const BallScene::Ball& b : s.balls) {
+        const pf::Placement p = pf::Place(b.x, b.y, s.ball.handle_x, s.ball.handle_y, ball.width,
+                                          ball.height, b.scale, b.scale, b.rotation);
+        CompositePlaced(PIXMAN_OP_OVER, ball.image, dst, p, 640, 480, PIXMAN_FILTER_BILINEAR);
+    }
+    for (const BallScene::Spot& at : s.shots) {
+        CompositeAt(PIXMAN_OP_OVER, shot.image, dst, static_cast<int>(at.x), static_cast<int>(at.y),
+                    shot.width, shot.height);
+    }
+    CompositeAt(PIXMAN_OP_OVER, player.image, dst, static_cast<int>(s.playerAt.x),
+                static_cast<int>(s.playerAt.y), player.width, player.height);
+    for (std::size_t k = 0; k < glyphs_.size(); ++k) {
+        pixman_image_composite32(
+            PIXMAN_OP_OVER, solid_, glyphs_[k], dst, 0, 0, 0, 0,
+            static_cast<int>(s.textAt.x) + pf::kGlyphWidth * static_cast<int>(k),
+            static_cast<int>(s.textAt.y), pf::kGlyphWidth, pf::kGlyphHeight);
+    }
+}
+
+// --- the floor -------------------------------------------------------------------
+
+void FloorScene::AddCopy(const pf::Surface& from, int x, int y, int width, int height) {
+    layers_.push_back({x, y, width, height, from.pixels.data(), from.width});
+}
+
+void FloorScene::AddFill(int x, int y, int width, int height) {
+    layers_.push_back({x, y, width, height, nullptr, 0});
+}
+
+FloorScene::FloorScene(const PipewalkScene& s) {
+    AddFill(0, 0, 800, 600);
+    AddCopy(s.background->frames[0], 0, 0, 800, 600);
+    AddCopy(s.level->frames[0], 200, 0, 600, 600);
+    AddCopy(s.figure->frames[0], static_cast<int>(s.figureX) - 12, static_cast<int>(s.figureY) - 10,
+            s.figure->width, s.figure->height);
+    AddFill(0, 0, 200, 600);
+}
+
+FloorScene::FloorScene(const BallScene& s) {
+    AddFill(0, 0, 640, 480);
+    AddCopy(s.background.frames[0], 0, 0, 640, 480);
+    for (const BallScene::Ball& b : s.balls) {
+        const int side = static_cast<int>(std::ceil(48 * b.scale));
+        AddCopy(s.ball.frames[0], static_cast<int>(b.x) - side / 2,
+                static_cast<int>(b.y) - side / 2, side, side);
+    }
+    for (const BallScene::Spot& at : s.shots) {
+        AddCopy(s.shot.frames[0], static_cast<int>(at.x), static_cast<int>(at.y), 4, 16);
+    }
+    AddCopy(s.player.frames[0], static_cast<int>(s.playerAt.x), static_cast<int>(s.playerAt.y), 48,
+            64);
+    AddFill(static_cast<int>(s.textAt.x), static_cast<int>(s.textAt.y),
+            static_cast<int>(s.text.size()) * pf::kGlyphWidth, pf::kGlyphHeight);
+}
+
+void FloorScene::Draw(pf::Surface& target) {
+    for (const Layer& layer : layers_) {
+        const int x0 = std::max(layer.x, 0), y0 = std::max(layer.y, 0);
+        const int x1 = std::min(layer.x + layer.width, target.width);
+        const int y1 = std::min(layer.y + layer.height, target.height);
+        if (x0 >= x1) continue;
+        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* to = target.Row(y) + x0;
+            if (layer.source == nullptr) {
+                std::memset(to, 0, bytes);
+            } else {
+                std::memcpy(to,
+                            layer.source +
+                                static_cast<std::size_t>(y - layer.y) * layer.sourceStride +
+                                (x0 - layer.x),
+                            bytes);
+            }
+        }
+    }
+}
+
+FrameDiff Compare(const pf::Surface& a, const pf::Surface& b) {
+    FrameDiff diff;
+    const std::size_t n = std::min(a.pixels.size(), b.pixels.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (a.pixels[k] == b.pixels[k]) continue;
+        ++diff.pixels;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int ca = static_cast<int>((a.pixels[k] >> shift) & 255);
+            const int cb = static_cast<int>((b.pixels[k] >> shift) & 255);
+            diff.maxChannel = std::max(diff.maxChannel, std::abs(ca - cb));
+        }
+    }
+    return diff;
+}
+
+}  // namespace bench

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# pictures.sh KIND: with one picture missing, empty, truncated or garbage
+# (KIND), in a copy of the program folder, the game stops within a few
+# seconds with a message naming that file and a non-zero status, not by a
+# signal. KIND too_small: img/walk.png is a valid picture that holds fewer
+# than three 25 × 21 cells.
+source "$(dirname "$0")/lib.sh"
+kind=$1
+
+pictures=(img/back.jpg img/map/rechter_ausgang.png img/map/linker_ausgang.png
+    img/map/rohr.png img/rohre.png img/bruch.png img/walk.png)
+
+# break_picture FOLDER FILE CASE
+break_picture() {
+    local file="$1/$2"
+    case "$3" in
+        missing) rm -f "$file" ;;
+        empty) : >"$file" ;;
+        truncated) truncate -s $(($(stat -c %s "$file") / 2)) "$file" ;;
+        garbage) yes 'this is not a picture' | head -c 4096 >"$file" ;;
+        *x*) "$X11PROBE" png "${3%x*}" "${3#*x}" "$file" || fail "cannot write $3 fixture" ;;
+        *) fail "unknown case $3" ;;
+    esac
+}
+
+# expect_refused FILE CASE
+expect_refused() {
+    local folder started status
+    folder="$WORK/copy-$2-$(basename "$1")"
+    copy_program "$folder"
+    break_picture "$folder" "$1" "$2"
+    started=$(now_ms)
+    (cd "$WORK" && exec timeout -s KILL 10 "$folder/pipewalk") \
+        >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
+    status=$?
+    local took=$(($(now_ms) - started)) message
+    message=$(head -c 2000 "$WORK/err.txt")
+    [ "$status" -ne 137 ] || fail "$1 $2: pipewalk still ran after 10 s"
+    [ "$status" -ne 0 ] || fail "$1 $2: status 0"
+    [ "$status" -lt 128 ] || fail "$1 $2: ended by a signal (status $status): $message"
+    [ "$took" -le 5000 ] || fail "$1 $2: took $took ms to stop"
+    grep -qF "$1" "$WORK/err.txt" || fail "$1 $2: message does not name the file: $message"
+    ok "$1 $2: status $status in $took ms: $message"
+    rm -rf "$folder"
+}
+
+start_xvfb 1024x768
+if [ "$kind" = too_small ]; then
+    # Whole cells: 2 across in one row, 1 across in two rows, 2 × 1 with a short row.
+    for size in 74x21 25x62 50x41; do expect_refused img/walk.png "$size"; done
+else
+    for picture in "${pictures[@]}"; do expect_refused "$picture" "$kind"; done
+fi
