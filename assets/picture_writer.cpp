@@ -339,6 +339,7 @@ void SinkTerm(j_compress_ptr cinfo) {
 struct JpegJob {
     int width = 0, height = 0, components = 3, quality = 90;
     bool progressive = false;
+    bool arithmetic = false;
     const std::vector<JSAMPLE>* samples = nullptr;
 };
 
@@ -364,6 +365,7 @@ bool RunJpeg(const JpegJob& job, JpegSink& sink, JpegErrors& errors) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, job.quality, TRUE);
     if (job.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = job.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(job.width) * job.components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -378,7 +380,8 @@ bool RunJpeg(const JpegJob& job, JpegSink& sink, JpegErrors& errors) {
 
 }  // namespace
 
-Bytes EncodeJpeg(const pf::Surface& picture, int quality, bool progressive, bool grey) {
+Bytes EncodeJpeg(const pf::Surface& picture, int quality, bool progressive, bool grey,
+                 bool arithmetic) {
     CheckPicture(picture, "JPEG");
     JpegJob job;
     job.width = picture.width;
@@ -386,6 +389,7 @@ Bytes EncodeJpeg(const pf::Surface& picture, int quality, bool progressive, bool
     job.components = grey ? 1 : 3;
     job.quality = quality;
     job.progressive = progressive;
+    job.arithmetic = arithmetic;
 
     std::vector<JSAMPLE> samples(picture.pixels.size() * job.components);
     std::size_t i = 0;

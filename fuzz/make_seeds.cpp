@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// After <cstdio>: jpeglib.h needs FILE.
-#include <jpeglib.h>
-
 #include "assets/picture_writer.h"
 
 namespace {
@@ -24,41 +21,6 @@ pf::Surface Sample(int w, int h, bool alpha) {
             s.At(x, y) = pf::Argb(alpha ? (x * 37 + y * 11) % 256 : 255, (x * 40) % 256,
                                   (y * 50) % 256, (x * y * 9) % 256);
     return s;
-}
-
-// picture_writer makes no arithmetic-coded JPEG; libjpeg does it directly.
-assets::Bytes ArithmeticJpeg(const pf::Surface& picture, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * 3);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t p = picture.At(x, y);
-            row[3 * x] = static_cast<JSAMPLE>(p >> 16);
-            row[3 * x + 1] = static_cast<JSAMPLE>(p >> 8);
-            row[3 * x + 2] = static_cast<JSAMPLE>(p);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    assets::Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
 }
 
 }  // namespace
@@ -111,8 +73,10 @@ int main(int argc, char** argv) {
         assets::WriteFile(out + "/jpeg/progressive.jpg", assets::EncodeJpeg(picture, 80, true));
         assets::WriteFile(out + "/jpeg/progressive-grey.jpg",
                           assets::EncodeJpeg(picture, 80, true, true));
-        assets::WriteFile(out + "/jpeg/arithmetic.jpg", ArithmeticJpeg(picture, false));
-        assets::WriteFile(out + "/jpeg/arithmetic-progressive.jpg", ArithmeticJpeg(picture, true));
+        assets::WriteFile(out + "/jpeg/arithmetic.jpg",
+                          assets::EncodeJpeg(picture, 75, false, false, true));
+        assets::WriteFile(out + "/jpeg/arithmetic-progressive.jpg",
+                          assets::EncodeJpeg(picture, 75, true, false, true));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
         return 1;

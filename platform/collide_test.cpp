@@ -6,6 +6,7 @@
 
 #include "platform/draw.h"
 #include "tests/support/headless.h"
+#include "tests/support/images.h"
 
 namespace {
 
@@ -13,13 +14,7 @@ using pf::Argb;
 
 constexpr std::uint32_t kBlack = Argb(255, 0, 0, 0);
 
-pf::TImage OneFrame(pf::Surface frame, int flags = 0, float hx = 0, float hy = 0) {
-    pf::TImage image;
-    image.width = frame.width, image.height = frame.height;
-    image.flags = flags, image.handle_x = hx, image.handle_y = hy;
-    image.frames.push_back(std::move(frame));
-    return image;
-}
+using testing_support::OneFrame;
 
 // White pixels of assorted alpha around the solid threshold.
 pf::TImage RandomImage(std::mt19937& rng) {

@@ -7,6 +7,7 @@
 
 #include "platform/window.h"
 #include "tests/support/headless.h"
+#include "tests/support/images.h"
 
 namespace {
 
@@ -14,13 +15,7 @@ using pf::Argb;
 
 constexpr std::uint32_t kBlack = Argb(255, 0, 0, 0);
 
-pf::TImage OneFrame(pf::Surface frame, int flags = 0, float hx = 0, float hy = 0) {
-    pf::TImage image;
-    image.width = frame.width, image.height = frame.height;
-    image.flags = flags, image.handle_x = hx, image.handle_y = hy;
-    image.frames.push_back(std::move(frame));
-    return image;
-}
+using testing_support::OneFrame;
 
 pf::Surface RandomFrame(std::mt19937& rng, int w, int h) {
     pf::Surface frame(w, h);

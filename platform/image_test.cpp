@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-// After <cstdio>: jpeglib.h needs FILE.
-#include <jpeglib.h>
-
 #include "assets/picture_writer.h"
 #include "platform/error.h"
 #include "tests/support/headless.h"
@@ -70,41 +67,6 @@ Bytes PngSignatureAndHeader(png_uint_32 width, png_uint_32 height) {
     }
     png_destroy_write_struct(&png, &info);
     return state.out;
-}
-
-// An arithmetic-coded JPEG (sequential or progressive) of the picture's RGB.
-Bytes ArithmeticJpeg(const pf::Surface& picture, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * 3);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t p = picture.At(x, y);
-            row[3 * x] = static_cast<JSAMPLE>(p >> 16);
-            row[3 * x + 1] = static_cast<JSAMPLE>(p >> 8);
-            row[3 * x + 2] = static_cast<JSAMPLE>(p);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
 }
 
 struct PngChunk {
@@ -256,8 +218,9 @@ TEST(ImageDecode, JpegGreyAndColourBaselineProgressiveAndArithmetic) {
         const std::uint32_t* palette = c.grey ? greys : colours;
         const pf::Surface picture =
             Picture(37, 21, [&](int x, int y) { return palette[(x / 16 + 2 * (y / 16)) % 4]; });
-        const Bytes jpeg = c.arithmetic ? ArithmeticJpeg(picture, c.progressive)
-                                        : assets::EncodeJpeg(picture, 95, c.progressive, c.grey);
+        const Bytes jpeg = c.arithmetic
+                               ? assets::EncodeJpeg(picture, 75, c.progressive, false, true)
+                               : assets::EncodeJpeg(picture, 95, c.progressive, c.grey);
         std::string cause;
         std::optional<pf::Pixmap> decoded = Decode(jpeg, cause);
         ASSERT_TRUE(decoded) << cause;
@@ -459,8 +422,8 @@ TEST(ImageHostile, BrokenFilesGiveNoImageAndNameFileAndCause) {
     const Bytes png = assets::EncodePng(picture, {.type = Type::Rgb});
     const Bytes jpeg = assets::EncodeJpeg(picture);
     const Bytes progressive = assets::EncodeJpeg(picture, 90, true);
-    const Bytes arithmetic = ArithmeticJpeg(picture, false);
-    const Bytes arithmeticProgressive = ArithmeticJpeg(picture, true);
+    const Bytes arithmetic = assets::EncodeJpeg(picture, 75, false, false, true);
+    const Bytes arithmeticProgressive = assets::EncodeJpeg(picture, 75, true, false, true);
     const PngChunk ihdr = Find(png, "IHDR");
     const PngChunk idat = Find(png, "IDAT");
     const Bytes afterIhdr(png.begin() + 33, png.end());
