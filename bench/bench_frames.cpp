@@ -56,13 +56,14 @@ void RegisterFrame(const char* name, int width, int height,
         ->DisplayAggregatesOnly(true);
 }
 
-// One layer of the ball frame, drawn with alpha blending onto its background.
-void RegisterPart(const char* name, void (*draw)(pf::Surface&, pf::DrawState&)) {
-    benchmark::RegisterBenchmark(name, [draw](benchmark::State& state) {
-        pf::Surface target(640, 480, pf::Argb(255, 0, 0, 0));
+// One layer of a frame, drawn again and again onto the frame's background.
+void RegisterPart(const char* name, bool ball, void (*draw)(pf::Surface&, pf::DrawState&)) {
+    benchmark::RegisterBenchmark(name, [ball, draw](benchmark::State& state) {
+        pf::Surface target(ball ? 640 : 800, ball ? 480 : 600, pf::Argb(255, 0, 0, 0));
         pf::DrawState drawState;
-        drawState.blend = pf::Blend::Alpha;
-        pf::DrawImageOn(target, drawState, Balls().background, 0, 0);
+        if (ball) drawState.blend = pf::Blend::Alpha;
+        pf::DrawImageOn(target, drawState, ball ? Balls().background : *Pipewalk().background, 0,
+                        0);
         for (auto _ : state) {
             pf::DrawState st = drawState;
             draw(target, st);
@@ -152,9 +153,9 @@ void BM_CollideRotatedBalls(benchmark::State& state) {
     const bench::BallScene& scene = Balls();
     pf::DrawState drawState;
     drawState.rotation = 30;
-    // Discs of radius 23.5: 45 apart they overlap; 50 apart the boxes overlap but the
-    // discs do not, so every shared pixel is tested.
-    const float distance = state.range(0) ? 45.0f : 50.0f;
+    // Solid discs of radius 22.5: 40 apart they overlap; 50 apart the boxes overlap but
+    // the discs do not, so every shared pixel is tested.
+    const float distance = state.range(0) ? 40.0f : 50.0f;
     bool hit = false;
     for (auto _ : state) {
         hit = pf::ImagesCollideWith(drawState, scene.ball, 100.0f, 100.0f, 0, scene.ball,
@@ -166,11 +167,12 @@ void BM_CollideRotatedBalls(benchmark::State& state) {
 
 // --- presenting -------------------------------------------------------------------
 
-// Hands one 800 × 600 frame to SDL's window surface per iteration. `software`
-// turns SDL's texture framebuffer off (SDL_HINT_FRAMEBUFFER_ACCELERATION).
-void BM_Present(benchmark::State& state, bool software) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : nullptr);
-    if (!software) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+// Hands one 800 × 600 frame to SDL's window surface per iteration, the way
+// the platform does. `textureFramebuffer` forces SDL's GL-backed window
+// surface on (the platform turns it off), to show what that would cost.
+void BM_Present(benchmark::State& state, bool textureFramebuffer) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, textureFramebuffer ? "1" : "0",
+                            SDL_HINT_OVERRIDE);
     pf::SdlSystem system;
     std::string error;
     if (!system.Init(error)) {
@@ -194,6 +196,19 @@ void BM_Present(benchmark::State& state, bool software) {
     }
 }
 
+// The conversion inside the present alone: from the back buffer's ARGB8888 to
+// the X11 window surface's XRGB8888 (SDL's RGB888), and a same-format copy of
+// the same bytes (what telling SDL that the alpha byte is padding would give).
+void BM_Convert(benchmark::State& state, bool sameFormat) {
+    pf::Surface from(800, 600, pf::Argb(255, 40, 90, 160)), to(800, 600);
+    const Uint32 source = sameFormat ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    for (auto _ : state) {
+        SDL_ConvertPixels(800, 600, source, from.pixels.data(), 800 * 4, SDL_PIXELFORMAT_RGB888,
+                          to.pixels.data(), 800 * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,35 +224,58 @@ int main(int argc, char** argv) {
     static bench::PixmanScene pixmanPipewalk(Pipewalk());
     RegisterFrame("frame/pipewalk/pixman", 800, 600,
                   [](pf::Surface& t) { pixmanPipewalk.Draw(t); });
-    static bench::FloorScene floorPipewalk(Pipewalk());
+    static bench::FloorScene floorPipewalk(800, 600), layersPipewalk(Pipewalk());
     RegisterFrame("frame/pipewalk/floor", 800, 600, [](pf::Surface& t) { floorPipewalk.Draw(t); });
+    RegisterFrame("frame/pipewalk/layers", 800, 600,
+                  [](pf::Surface& t) { layersPipewalk.Draw(t); });
 
     RegisterFrame("frame/ball/ours", 640, 480,
                   [](pf::Surface& t) { bench::DrawBallOurs(t, Balls()); });
     static bench::PixmanScene pixmanBall(Balls());
     RegisterFrame("frame/ball/pixman", 640, 480, [](pf::Surface& t) { pixmanBall.Draw(t); });
-    static bench::FloorScene floorBall(Balls());
+    static bench::FloorScene floorBall(640, 480), layersBall(Balls());
     RegisterFrame("frame/ball/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
+    RegisterFrame("frame/ball/layers", 640, 480, [](pf::Surface& t) { layersBall.Draw(t); });
 
     // Where the ball frame's time goes, layer by layer (ours).
-    RegisterPart("part/ball/clear", [](pf::Surface& t, pf::DrawState& st) { pf::ClearOn(t, st); });
-    RegisterPart("part/ball/background", [](pf::Surface& t, pf::DrawState& st) {
+    RegisterPart("part/ball/clear", true,
+                 [](pf::Surface& t, pf::DrawState& st) { pf::ClearOn(t, st); });
+    RegisterPart("part/ball/background", true, [](pf::Surface& t, pf::DrawState& st) {
         pf::DrawImageOn(t, st, Balls().background, 0, 0);
     });
-    RegisterPart("part/ball/balls", [](pf::Surface& t, pf::DrawState& st) {
+    RegisterPart("part/ball/balls", true, [](pf::Surface& t, pf::DrawState& st) {
         for (const bench::BallScene::Ball& b : Balls().balls) {
             st.scaleX = st.scaleY = b.scale;
             st.rotation = b.rotation;
             pf::DrawImageOn(t, st, Balls().ball, b.x, b.y);
         }
     });
-    RegisterPart("part/ball/shots_player", [](pf::Surface& t, pf::DrawState& st) {
+    RegisterPart("part/ball/shots_player", true, [](pf::Surface& t, pf::DrawState& st) {
         for (const bench::BallScene::Spot& at : Balls().shots)
             pf::DrawImageOn(t, st, Balls().shot, at.x, at.y);
         pf::DrawImageOn(t, st, Balls().player, Balls().playerAt.x, Balls().playerAt.y);
     });
-    RegisterPart("part/ball/text", [](pf::Surface& t, pf::DrawState& st) {
+    RegisterPart("part/ball/text", true, [](pf::Surface& t, pf::DrawState& st) {
         pf::DrawTextOn(t, st, Balls().text, Balls().textAt.x, Balls().textAt.y);
+    });
+
+    // And the pipewalk frame's.
+    RegisterPart("part/pipewalk/clear", false,
+                 [](pf::Surface& t, pf::DrawState& st) { pf::ClearOn(t, st); });
+    RegisterPart("part/pipewalk/background", false, [](pf::Surface& t, pf::DrawState& st) {
+        pf::DrawImageOn(t, st, *Pipewalk().background, 0, 0);
+    });
+    RegisterPart("part/pipewalk/level", false, [](pf::Surface& t, pf::DrawState& st) {
+        pf::DrawImageOn(t, st, *Pipewalk().level, 200, 0);
+    });
+    RegisterPart("part/pipewalk/figure", false, [](pf::Surface& t, pf::DrawState& st) {
+        st.scaleX = -1;
+        pf::DrawImageOn(t, st, *Pipewalk().figure, Pipewalk().figureX, Pipewalk().figureY,
+                        Pipewalk().figureFrame);
+    });
+    RegisterPart("part/pipewalk/panel", false, [](pf::Surface& t, pf::DrawState& st) {
+        st.red = st.green = st.blue = 0;
+        pf::FillRectOn(t, st, 0, 0, 200, 600);
     });
 
     benchmark::RegisterBenchmark("bake/create", BM_Bake)->Unit(benchmark::kMicrosecond);
@@ -252,16 +290,22 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("present/800x600/sdl_default",
+    benchmark::RegisterBenchmark("present/800x600/window_surface",
                                  [](benchmark::State& s) { BM_Present(s, false); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("present/800x600/software_framebuffer",
+    benchmark::RegisterBenchmark("present/800x600/texture_framebuffer",
                                  [](benchmark::State& s) { BM_Present(s, true); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("present/convert/argb8888_to_rgb888", [](benchmark::State& s) {
+        BM_Convert(s, false);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("present/convert/rgb888_to_rgb888", [](benchmark::State& s) {
+        BM_Convert(s, true);
+    })->Unit(benchmark::kMicrosecond);
 
     return bench::RunBenchmarks(argc, argv);
 }

@@ -28,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSeconds = 5;
+constexpr std::size_t kWarmUp = 3;  // presents left out of the figures
 
 // Clock, timers and events from SDL; Present notes when it was called and
 // shows the frame only when asked to.
@@ -61,6 +62,8 @@ void BM_Pacing(benchmark::State& state, Loop loop, bool show) {
             state.SkipWithError(("skipped, no display: " + error).c_str());
             return;
         }
+        static const bench::PipewalkScene pipewalkScene = bench::MakePipewalkScene();
+        static const bench::BallScene ballScene = bench::MakeBallScene();
         pf::Platform platform(system);
         pf::InitFacilities();
         const bool pipewalk = loop == Loop::Pipewalk30;
@@ -70,8 +73,6 @@ void BM_Pacing(benchmark::State& state, Loop loop, bool show) {
             state.SkipWithError(("skipped: " + pf::LastError()).c_str());
             return;
         }
-        static const bench::PipewalkScene pipewalkScene = bench::MakePipewalkScene();
-        static const bench::BallScene ballScene = bench::MakeBallScene();
         const int passes = (pipewalk ? 30 : 60) * kSeconds;
         system.presents.clear();
         const double cpu0 = CpuSeconds();
@@ -91,8 +92,10 @@ void BM_Pacing(benchmark::State& state, Loop loop, bool show) {
         const double cpu = CpuSeconds() - cpu0;
         state.SetIterationTime(wall);
 
+        // The first passes find the ticks counted while the window opened and
+        // return at once; the steady state starts after them.
         std::vector<double> gaps;
-        for (std::size_t k = 1; k < system.presents.size(); ++k) {
+        for (std::size_t k = kWarmUp + 1; k < system.presents.size(); ++k) {
             gaps.push_back(std::chrono::duration<double, std::milli>(system.presents[k] -
                                                                      system.presents[k - 1])
                                .count());

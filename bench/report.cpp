@@ -49,36 +49,21 @@ void RatioReporter::Finalize() {
     for (const auto& [name, ours] : figures_) {
         if (!EndsWith(name, "/ours")) continue;
         const std::string stem = name.substr(0, name.size() - 5);
-        auto pixman = figures_.find(stem + "/pixman");
-        auto floor = figures_.find(stem + "/floor");
+        auto find = [&](const char* what) {
+            auto it = figures_.find(stem + "/" + what);
+            return it == figures_.end() ? 0.0 : it->second.realUs;
+        };
+        const double pixman = find("pixman"), floor = find("floor"), layers = find("layers");
         if (!header) {
             std::printf("\nMedians (real time) on %s\n", MachineDescription().c_str());
-            std::printf("%-28s %10s %10s %10s %12s %12s\n", "workload", "ours µs", "pixman µs",
-                        "floor µs", "ours/pixman", "ours/floor");
+            std::printf("%-16s %9s %9s %9s %9s %12s %11s %12s\n", "workload", "ours µs",
+                        "pixman µs", "floor µs", "layers µs", "ours/pixman", "ours/floor",
+                        "ours/layers");
             header = true;
         }
-        std::printf("%-28s %10.1f", stem.c_str(), ours.realUs);
-        if (pixman != figures_.end()) {
-            std::printf(" %10.1f", pixman->second.realUs);
-        } else {
-            std::printf(" %10s", "-");
-        }
-        if (floor != figures_.end()) {
-            std::printf(" %10.1f", floor->second.realUs);
-        } else {
-            std::printf(" %10s", "-");
-        }
-        if (pixman != figures_.end()) {
-            std::printf(" %12.2f", ours.realUs / pixman->second.realUs);
-        } else {
-            std::printf(" %12s", "-");
-        }
-        if (floor != figures_.end()) {
-            std::printf(" %12.2f", ours.realUs / floor->second.realUs);
-        } else {
-            std::printf(" %12s", "-");
-        }
-        std::printf("\n");
+        auto ratio = [&](double of) { return of > 0 ? ours.realUs / of : 0.0; };
+        std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %12.2f %11.2f %12.2f\n", stem.c_str(),
+                    ours.realUs, pixman, floor, layers, ratio(pixman), ratio(floor), ratio(layers));
     }
     std::fflush(stdout);
 }

@@ -339,6 +339,10 @@ void FloorScene::AddFill(int x, int y, int width, int height) {
     layers_.push_back({x, y, width, height, nullptr, 0});
 }
 
+FloorScene::FloorScene(int width, int height) : frame_(width, height, Argb(255, 1, 2, 3)) {
+    AddCopy(frame_, 0, 0, width, height);
+}
+
 FloorScene::FloorScene(const PipewalkScene& s) {
     AddFill(0, 0, 800, 600);
     AddCopy(s.background->frames[0], 0, 0, 800, 600);

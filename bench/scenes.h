@@ -81,10 +81,12 @@ class PixmanScene {
     pixman_image_t* solid_ = nullptr;      // the text colour
 };
 
-// The floor: each layer as one memset (fills) or memcpy (pictures) of the
-// bytes it covers, from sources of the layer's size.
+// Memory floors. The frame's: one memcpy of the width × height pixels a
+// frame must write. The layers': each layer as one memset (fills) or memcpy
+// (pictures) of the bytes it covers, from sources of the layer's size.
 class FloorScene {
   public:
+    FloorScene(int width, int height);
     explicit FloorScene(const PipewalkScene& scene);
     explicit FloorScene(const BallScene& scene);
     void Draw(pf::Surface& target);
@@ -97,6 +99,7 @@ class FloorScene {
     };
     void AddCopy(const pf::Surface& from, int x, int y, int width, int height);
     void AddFill(int x, int y, int width, int height);
+    pf::Surface frame_;  // the source of the frame's floor
     std::vector<Layer> layers_;
 };
 

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/placement.h"
 #include "platform/window.h"
@@ -25,9 +28,11 @@ constexpr std::uint32_t Channel(std::uint32_t p, int shift) {
     return (p >> shift) & 0xFFu;
 }
 
-// value / 255, rounded to nearest, for value in [0, 255 · 255].
+// value / 255, rounded to nearest, for value in [0, 255 · 255]: the same as
+// (value + 127) / 255 there, without a division.
 constexpr std::uint32_t Div255(std::uint32_t value) {
-    return (value + 127) / 255;
+    const std::uint32_t t = value + 128;
+    return (t + (t >> 8)) >> 8;
 }
 
 std::uint32_t Round8(double value) {
@@ -37,7 +42,13 @@ std::uint32_t Round8(double value) {
 }
 
 void FillPixels(std::uint32_t* to, int count, std::uint32_t colour) {
-    for (int k = 0; k < count; ++k) to[k] = colour;
+    int k = 0;
+#if defined(__SSE2__)
+    // Four at a time whatever the optimiser does with the plain loop.
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    for (; k + 4 <= count; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), four);
+#endif
+    for (; k < count; ++k) to[k] = colour;
 }
 
 // --- covered spans --------------------------------------------------------------
@@ -96,18 +107,32 @@ bool ExactMapOf(const Placement& p, const Surface& target, ExactMap& map) {
     return true;
 }
 
-// Mask mode, white: solid pixels (alpha >= 128, the sign bit) are copied opaque.
+// Mask mode, white: solid pixels (alpha >= 128, the sign bit) are copied
+// opaque; four at a time where the vector unit is there, without reading the
+// target where all four are solid or writing it where none is.
 void MaskRowWhite(std::uint32_t* dst, const std::uint32_t* src, int step, int n) {
+    int k = 0;
+#if defined(__SSE2__)
     if (step == 1) {
-        for (int k = 0; k < n; ++k) {
-            const std::uint32_t s = src[k], d = dst[k];
-            dst[k] = static_cast<std::int32_t>(s) < 0 ? (s | 0xFF000000u) : d;
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; k + 4 <= n; k += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+            const int solid = _mm_movemask_ps(_mm_castsi128_ps(s));
+            if (solid == 0) continue;
+            __m128i* to = reinterpret_cast<__m128i*>(dst + k);
+            __m128i out = _mm_or_si128(s, opaque);
+            if (solid != 0xF) {
+                const __m128i keep = _mm_srai_epi32(s, 31);  // all ones where solid
+                out = _mm_or_si128(_mm_and_si128(keep, out),
+                                   _mm_andnot_si128(keep, _mm_loadu_si128(to)));
+            }
+            _mm_storeu_si128(to, out);
         }
-    } else {
-        for (int k = 0; k < n; ++k) {
-            const std::uint32_t s = *(src - k);
-            if (static_cast<std::int32_t>(s) < 0) dst[k] = s | 0xFF000000u;
-        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const std::uint32_t s = src[k * step];
+        if (static_cast<std::int32_t>(s) < 0) dst[k] = s | 0xFF000000u;
     }
 }
 
@@ -164,14 +189,18 @@ void AlphaRowWhite(std::uint32_t* dst, const std::uint32_t* src, int step, int n
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
                 _mm_storeu_si128(to, s);
             } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) != 0xFFFF) {
-                // Mixed: the blend gives s where alpha is 255 and d where it is 0.
+                // Mixed: the blend gives s where alpha is 255; where it is 0 the
+                // pixel stays as it was, alpha included.
                 const __m128i d = _mm_loadu_si128(to);
                 const __m128i lo =
                     BlendWhite2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
                 const __m128i hi =
                     BlendWhite2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-                _mm_storeu_si128(to, _mm_or_si128(_mm_packus_epi16(lo, hi),
-                                                  _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+                const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi),
+                                                 _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+                const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+                _mm_storeu_si128(
+                    to, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)));
             }
         }
     }
@@ -271,67 +300,37 @@ void BilinearDouble(const Surface& frame, double u, double v, double& a, double&
 // FrameV) is taken in 1/128 pixel: T = trunc(128 u). Its four neighbouring
 // pixel centres are blended with 7-bit weights on premultiplied colour
 // (round(alpha · c / 255) per channel), the frame's edge pixels repeated
-// outside it; the sum is rounded to 8 bits. That sample s (premultiplied, alpha
-// A) is tinted by t and laid over the target: c = Div255(s · t) +
-// Div255(dst · (255 − A)), alpha 255.
+// outside it; each channel's sum is rounded to 8 bits. That sample s
+// (premultiplied, alpha A) is tinted by t and laid over the target:
+// c = Div255(s · t) + Div255(dst · (255 − A)), alpha 255; a sample with A = 0
+// leaves the pixel as it was.
+//
+// The portable row kernel is plain integer code on 32-bit lanes, two 8-bit
+// channels a lane where they fit, which the compiler vectorises; processors
+// with AVX2 run an intrinsic version, eight pixels at a time with gathers.
+// Both give the same pixels.
 
 constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
+constexpr std::uint32_t kEven = 0x00FF00FFu;  // b and r, or g and a after >> 8
 
-// The frame premultiplied, 16 bits a channel (b, g, r, a from the low end),
-// with its edge pixels repeated once all around, so that the four taps of
-// any covered pixel are (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) of the
-// padded picture without clamping.
+// round(x / 255) of both 16-bit halves, each <= 255 · 255.
+constexpr std::uint32_t Div255x2(std::uint32_t x) {
+    const std::uint32_t t = x + 0x00800080u;
+    return ((t + ((t >> 8) & kEven)) >> 8) & kEven;
+}
+
+constexpr std::uint32_t Premultiplied(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    return Div255x2((p & kEven) * a) | (Div255(Channel(p, 8) * a) << 8) | (a << 24);
+}
+
+// The frame premultiplied, with its edge pixels repeated once all around, so
+// that the four taps of any covered pixel lie inside it without clamping.
 struct PaddedFrame {
-    int stride = 0;  // pixels of a padded row: width + 2
-    std::vector<std::uint64_t> pixels;
-
-    const std::uint64_t* Tap(int iu, int iv) const {
-        return pixels.data() + static_cast<std::size_t>(iv + 1) * stride + (iu + 1);
-    }
+    int stride = 0;  // width + 2
+    std::vector<std::uint32_t> pixels;
 };
-
-std::uint64_t Premultiplied16(std::uint32_t p) {
-    const std::uint32_t a = Channel(p, 24);
-    return static_cast<std::uint64_t>(Div255(Channel(p, 0) * a)) |
-           static_cast<std::uint64_t>(Div255(Channel(p, 8) * a)) << 16 |
-           static_cast<std::uint64_t>(Div255(Channel(p, 16) * a)) << 32 |
-           static_cast<std::uint64_t>(a) << 48;
-}
-
-// The premultiplied row of `count` pixels, 16 bits a channel.
-void PremultiplyRow(const std::uint32_t* from, std::uint64_t* to, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    for (; i + 2 <= count; i += 2) {
-        const __m128i x =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i)), zero);
-        const __m128i m = Div255x8(_mm_mullo_epi16(x, SpreadAlpha(x)));
-        const __m128i out =
-            _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
-    }
-#endif
-    for (; i < count; ++i) to[i] = Premultiplied16(from[i]);
-}
-
-void Pad(const Surface& frame, PaddedFrame& padded) {
-    const int w = frame.width, h = frame.height;
-    padded.stride = w + 2;
-    padded.pixels.resize(static_cast<std::size_t>(w + 2) * (h + 2));
-    for (int j = 0; j < h; ++j) {
-        std::uint64_t* to = padded.pixels.data() + static_cast<std::size_t>(j + 1) * padded.stride;
-        PremultiplyRow(frame.Row(j), to + 1, w);
-        to[0] = to[1];
-        to[w + 1] = to[w];
-    }
-    const std::size_t rowBytes = sizeof(std::uint64_t) * padded.stride;
-    std::memcpy(padded.pixels.data(), padded.pixels.data() + padded.stride, rowBytes);
-    std::memcpy(padded.pixels.data() + static_cast<std::size_t>(h + 1) * padded.stride,
-                padded.pixels.data() + static_cast<std::size_t>(h) * padded.stride, rowBytes);
-}
 
 // 128 · FrameU and 128 · FrameV of the pixels first .. first + n − 1 of row y, truncated.
 void SamplePositions(const Placement& p, int y, int first, int n, std::int32_t* tu,
@@ -344,97 +343,256 @@ void SamplePositions(const Placement& p, int y, int first, int n, std::int32_t* 
     }
 }
 
-#if defined(__SSE2__)
+struct Tint {
+    std::uint32_t red = 255, green = 255, blue = 255;
+};
 
-// The weighted sum of the four taps, rounded: premultiplied b, g, r, a in the
-// low four 16-bit lanes.
-inline __m128i BilinearSample(const PaddedFrame& frame, int tu, int tv) {
-    const int fu = tu - kWeightOne / 2, fv = tv - kWeightOne / 2;
-    const int wu = fu & (kWeightOne - 1), wv = fv & (kWeightOne - 1);
-    const std::uint64_t* top = frame.Tap(fu >> kWeightBits, fv >> kWeightBits);
-    const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
-    const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + frame.stride));
-    // Rows: each lane at most 255 · 128.
-    const __m128i column =
-        _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<short>(kWeightOne - wv))),
-                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(wv))));
-    // Left and right of each channel side by side, then weighted and summed.
-    const __m128i pairs = _mm_unpacklo_epi16(column, _mm_srli_si128(column, 8));
-    const __m128i sum =
-        _mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>((wu << 16) | (kWeightOne - wu))));
-    const __m128i rounded = _mm_srli_epi32(
-        _mm_add_epi32(sum, _mm_set1_epi32(1 << (2 * kWeightBits - 1))), 2 * kWeightBits);
-    return _mm_packs_epi32(rounded, rounded);
-}
-
-void BlendBilinearRow(std::uint32_t* dst, const PaddedFrame& frame, const std::int32_t* tu,
-                      const std::int32_t* tv, int n, const DrawState& state) {
-    const __m128i zero = _mm_setzero_si128();
-    const bool white = state.White();
-    const __m128i tint = _mm_setr_epi16(state.blue, state.green, state.red, 255, 0, 0, 0, 0);
-    for (int k = 0; k < n; ++k) {
-        __m128i s = BilinearSample(frame, tu[k], tv[k]);
-        const int a = _mm_extract_epi16(s, 3);
-        if (a == 0) continue;
-        if (!white) s = Div255x8(_mm_mullo_epi16(s, tint));
-        if (a == 255) {
-            dst[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s, zero))) |
-                     0xFF000000u;
-            continue;
-        }
-        const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[k])), zero);
-        const __m128i kept =
-            Div255x8(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - a))));
-        const __m128i out = _mm_packus_epi16(_mm_add_epi16(s, kept), zero);
-        dst[k] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out)) | 0xFF000000u;
-    }
-}
-
-#else
-
-// The same arithmetic one channel at a time.
-void BlendBilinearRow(std::uint32_t* dst, const PaddedFrame& frame, const std::int32_t* tu,
-                      const std::int32_t* tv, int n, const DrawState& state) {
-    const std::uint32_t tint[4] = {state.blue, state.green, state.red, 255};
-    const bool white = state.White();
+template <bool kWhite>
+void BlendBilinearRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict frame,
+                      int stride, const std::int32_t* __restrict tu,
+                      const std::int32_t* __restrict tv, int n, Tint tint) {
     for (int k = 0; k < n; ++k) {
         const int fu = tu[k] - kWeightOne / 2, fv = tv[k] - kWeightOne / 2;
         const std::uint32_t wu = fu & (kWeightOne - 1), wv = fv & (kWeightOne - 1);
-        const std::uint64_t* top = frame.Tap(fu >> kWeightBits, fv >> kWeightBits);
-        const std::uint64_t* bottom = top + frame.stride;
-        std::uint32_t s[4];
-        for (int c = 0; c < 4; ++c) {
-            auto at = [c](const std::uint64_t* q) {
-                return static_cast<std::uint32_t>(*q >> (16 * c)) & 0xFFFFu;
-            };
-            const std::uint32_t left = at(top) * (kWeightOne - wv) + at(bottom) * wv;
-            const std::uint32_t right = at(top + 1) * (kWeightOne - wv) + at(bottom + 1) * wv;
-            s[c] = (left * (kWeightOne - wu) + right * wu + (1u << (2 * kWeightBits - 1))) >>
-                   (2 * kWeightBits);
+        const std::uint32_t iu = kWeightOne - wu, iv = kWeightOne - wv;
+        const int at = ((fv >> kWeightBits) + 1) * stride + (fu >> kWeightBits) + 1;
+        const std::uint32_t tl = frame[at], tr = frame[at + 1];
+        const std::uint32_t bl = frame[at + stride], br = frame[at + stride + 1];
+        // Down the two columns, two channels a lane: each half at most 255 · 128.
+        const std::uint32_t leftE = (tl & kEven) * iv + (bl & kEven) * wv;
+        const std::uint32_t rightE = (tr & kEven) * iv + (br & kEven) * wv;
+        const std::uint32_t leftO = ((tl >> 8) & kEven) * iv + ((bl >> 8) & kEven) * wv;
+        const std::uint32_t rightO = ((tr >> 8) & kEven) * iv + ((br >> 8) & kEven) * wv;
+        // Across, one channel a lane, rounded to 8 bits.
+        auto across = [iu, wu](std::uint32_t left, std::uint32_t right) {
+            return (left * iu + right * wu + (1u << (2 * kWeightBits - 1))) >> (2 * kWeightBits);
+        };
+        std::uint32_t b = across(leftE & 0xFFFFu, rightE & 0xFFFFu);
+        std::uint32_t r = across(leftE >> 16, rightE >> 16);
+        std::uint32_t g = across(leftO & 0xFFFFu, rightO & 0xFFFFu);
+        const std::uint32_t a = across(leftO >> 16, rightO >> 16);
+        if (!kWhite) {
+            b = Div255(b * tint.blue), g = Div255(g * tint.green), r = Div255(r * tint.red);
         }
-        const std::uint32_t a = s[3];
-        if (a == 0) continue;
-        std::uint32_t out = 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-            const std::uint32_t sc = white ? s[c] : Div255(s[c] * tint[c]);
-            out |= (sc + Div255(Channel(dst[k], 8 * c) * (255 - a))) << (8 * c);
-        }
-        dst[k] = out;
+        const std::uint32_t d = dst[k], keep = 255 - a;
+        const std::uint32_t rb = ((r << 16) | b) + Div255x2((d & kEven) * keep);
+        const std::uint32_t gg = g + Div255(Channel(d, 8) * keep);
+        dst[k] = a == 0 ? d : (0xFF000000u | rb | (gg << 8));
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PF_HAVE_AVX2_KERNEL 1
+
+#define PF_AVX2 __attribute__((target("avx2")))
+
+// round(x / 255) of each 16-bit lane, x <= 255 · 255.
+PF_AVX2 inline __m256i Div255x16(__m256i x) {
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// A value below 2^16 in both halves of its 32-bit lane.
+PF_AVX2 inline __m256i BothHalves(__m256i w) {
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// Each lane's two channels (16-bit halves) of a column: top · iv + bottom · wv.
+PF_AVX2 inline __m256i Down(__m256i top, __m256i bottom, __m256i iv, __m256i wv) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(top, iv), _mm256_mullo_epi16(bottom, wv));
+}
+
+// (left · iu + right · wu), rounded to 8 bits, for both halves of every lane:
+// the halves of left and right side by side, multiplied by the weight pairs
+// (iu | wu << 16) and summed. `weightsLo` and `weightsHi` hold each lane's
+// pair twice, in the order the unpacking puts the lanes.
+PF_AVX2 inline __m256i Across(__m256i left, __m256i right, __m256i weightsLo, __m256i weightsHi) {
+    const __m256i round = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
+    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), weightsLo);
+    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), weightsHi);
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(lo, round), 2 * kWeightBits),
+                              _mm256_srli_epi32(_mm256_add_epi32(hi, round), 2 * kWeightBits));
+}
+
+PF_AVX2 inline __m256i Odd(__m256i p) {
+    return _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(kEven));
+}
+
+PF_AVX2 inline __m256i Even(__m256i p) {
+    return _mm256_and_si256(p, _mm256_set1_epi32(kEven));
+}
+
+// 128 · FrameU (or FrameV) of eight pixels from x on, truncated: the
+// arithmetic of SamplePositions, four doubles a step.
+PF_AVX2 inline __m256i Positions(double row, double step, int x) {
+    const __m256d scale = _mm256_set1_pd(kWeightOne);
+    const __m256d xs =
+        _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m256d xs4 = _mm256_add_pd(xs, _mm256_set1_pd(4));
+    const __m256d r = _mm256_set1_pd(row), d = _mm256_set1_pd(step);
+    const __m128i lo =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(r, _mm256_mul_pd(xs, d)), scale));
+    const __m128i hi =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(r, _mm256_mul_pd(xs4, d)), scale));
+    return _mm256_set_m128i(hi, lo);
+}
+
+// The bilinear blend of eight covered pixels (all, or those of `lanes`; the
+// others read their positions from the last of them and are not stored).
+template <bool kAll>
+PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int stride, __m256i tu,
+                           __m256i tv, __m256i lanes, Tint tint, bool white) {
+    const __m256i half = _mm256_set1_epi32(kWeightOne / 2), low = _mm256_set1_epi32(kWeightOne - 1);
+    const __m256i one = _mm256_set1_epi32(kWeightOne), unit = _mm256_set1_epi32(1);
+    const int* base = reinterpret_cast<const int*>(frame);
+    const __m256i fu = _mm256_sub_epi32(tu, half), fv = _mm256_sub_epi32(tv, half);
+    const __m256i wu = _mm256_and_si256(fu, low), wv = _mm256_and_si256(fv, low);
+    const __m256i iu = _mm256_sub_epi32(one, wu), iv = _mm256_sub_epi32(one, wv);
+    const __m256i at = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(fv, kWeightBits), unit),
+                           _mm256_set1_epi32(stride)),
+        _mm256_add_epi32(_mm256_srai_epi32(fu, kWeightBits), unit));
+    const __m256i tl = _mm256_i32gather_epi32(base, at, 4);
+    const __m256i tr = _mm256_i32gather_epi32(base + 1, at, 4);
+    const __m256i bl = _mm256_i32gather_epi32(base + stride, at, 4);
+    const __m256i br = _mm256_i32gather_epi32(base + stride + 1, at, 4);
+    const __m256i iv2 = BothHalves(iv), wv2 = BothHalves(wv);
+    const __m256i weights = _mm256_or_si256(iu, _mm256_slli_epi32(wu, 16));
+    const __m256i weightsLo = _mm256_unpacklo_epi32(weights, weights);
+    const __m256i weightsHi = _mm256_unpackhi_epi32(weights, weights);
+    __m256i sEven = Across(Down(Even(tl), Even(bl), iv2, wv2), Down(Even(tr), Even(br), iv2, wv2),
+                           weightsLo, weightsHi);
+    __m256i sOdd = Across(Down(Odd(tl), Odd(bl), iv2, wv2), Down(Odd(tr), Odd(br), iv2, wv2),
+                          weightsLo, weightsHi);
+    if (!white) {  // sEven: b | r << 16, sOdd: g | a << 16
+        sEven = Div255x16(_mm256_mullo_epi16(
+            sEven, _mm256_set1_epi32(static_cast<int>(tint.blue | tint.red << 16))));
+        sOdd = Div255x16(
+            _mm256_mullo_epi16(sOdd, _mm256_set1_epi32(static_cast<int>(tint.green | 255u << 16))));
+    }
+    const __m256i a = _mm256_srli_epi32(sOdd, 16);
+    const __m256i keep = BothHalves(_mm256_sub_epi32(_mm256_set1_epi32(255), a));
+    const __m256i d = kAll ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst))
+                           : _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), lanes);
+    const __m256i rb = _mm256_add_epi16(sEven, Div255x16(_mm256_mullo_epi16(Even(d), keep)));
+    const __m256i g = _mm256_add_epi16(sOdd, Div255x16(_mm256_mullo_epi16(Odd(d), keep)));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(rb, _mm256_set1_epi32(-16777216)),
+                        _mm256_slli_epi32(_mm256_and_si256(g, _mm256_set1_epi32(0xFF)), 8));
+    // Pixels whose sample has alpha 0 are left as they were.
+    const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+    if (kAll) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(out, d, clear));
+    } else {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), _mm256_andnot_si256(clear, lanes), out);
+    }
+}
+
+// The bilinear blend of row y's pixels first .. first + n − 1, eight at a time,
+// for processors with AVX2: the same arithmetic as SamplePositions and
+// BlendBilinearRow, two 16-bit channels a 32-bit lane.
+PF_AVX2 void BlendBilinearRowAvx2(std::uint32_t* dst, const std::uint32_t* frame, int stride,
+                                  const Placement& p, int y, int first, int n, Tint tint,
+                                  bool white) {
+    const double rowU = p.u0 + y * p.duy, rowV = p.v0 + y * p.dvy;
+    const __m256i all = _mm256_set1_epi32(-1);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        Blend8<true>(dst + k, frame, stride, Positions(rowU, p.dux, first + k),
+                     Positions(rowV, p.dvx, first + k), all, tint, white);
+    }
+    if (k < n) {
+        // The last pixels, the missing lanes made copies of the last one.
+        const __m256i count = _mm256_set1_epi32(n - k);
+        const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i lanes = _mm256_cmpgt_epi32(count, index);
+        const __m256i clamped =
+            _mm256_min_epi32(index, _mm256_sub_epi32(count, _mm256_set1_epi32(1)));
+        const __m256i tu = _mm256_permutevar8x32_epi32(Positions(rowU, p.dux, first + k), clamped);
+        const __m256i tv = _mm256_permutevar8x32_epi32(Positions(rowV, p.dvx, first + k), clamped);
+        Blend8<false>(dst + k, frame, stride, tu, tv, lanes, tint, white);
+    }
+}
+
+// Premultiplied() of the first count − count % 8 pixels; returns how many.
+PF_AVX2 int PremultiplyRowAvx2(const std::uint32_t* from, std::uint32_t* to, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i a2 = BothHalves(a);
+        const __m256i rb = Div255x16(_mm256_mullo_epi16(Even(p), a2));
+        const __m256i g =
+            _mm256_and_si256(Div255x16(_mm256_mullo_epi16(Odd(p), a2)), _mm256_set1_epi32(0xFF));
+        const __m256i out =
+            _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi32(g, 8)), _mm256_slli_epi32(a, 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), out);
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
 #endif
+
+// The premultiplied copy of `count` pixels.
+void PremultiplyRow(const std::uint32_t* from, std::uint32_t* to, int count) {
+    int i = 0;
+#if defined(PF_HAVE_AVX2_KERNEL)
+    if (HasAvx2()) i = PremultiplyRowAvx2(from, to, count);
+#endif
+    for (; i < count; ++i) to[i] = Premultiplied(from[i]);
+}
+
+void Pad(const Surface& frame, PaddedFrame& padded) {
+    const int w = frame.width, h = frame.height;
+    padded.stride = w + 2;
+    padded.pixels.resize(static_cast<std::size_t>(w + 2) * (h + 2));
+    for (int j = 0; j < h; ++j) {
+        const std::uint32_t* from = frame.Row(j);
+        std::uint32_t* to = padded.pixels.data() + static_cast<std::size_t>(j + 1) * padded.stride;
+        PremultiplyRow(from, to + 1, w);
+        to[0] = to[1];
+        to[w + 1] = to[w];
+    }
+    const std::size_t rowBytes = sizeof(std::uint32_t) * padded.stride;
+    std::memcpy(padded.pixels.data(), padded.pixels.data() + padded.stride, rowBytes);
+    std::memcpy(padded.pixels.data() + static_cast<std::size_t>(h + 1) * padded.stride,
+                padded.pixels.data() + static_cast<std::size_t>(h) * padded.stride, rowBytes);
+}
 
 void DrawBilinearAlpha(Surface& target, const DrawState& state, const Surface& src,
                        const Placement& p) {
     thread_local PaddedFrame padded;
     thread_local std::vector<std::int32_t> tu, tv;
     Pad(src, padded);
+    const Tint tint{state.red, state.green, state.blue};
+    const bool white = state.White();
     ForEachSpan(p, src.width, src.height, target, [&](int y, int first, int last) {
         const int n = last - first;
+        std::uint32_t* row = target.Row(y) + first;
+#if defined(PF_HAVE_AVX2_KERNEL)
+        if (HasAvx2()) {
+            BlendBilinearRowAvx2(row, padded.pixels.data(), padded.stride, p, y, first, n, tint,
+                                 white);
+            return;
+        }
+#endif
         if (tu.size() < static_cast<std::size_t>(n)) tu.resize(n), tv.resize(n);
         SamplePositions(p, y, first, n, tu.data(), tv.data());
-        BlendBilinearRow(target.Row(y) + first, padded, tu.data(), tv.data(), n, state);
+        if (white) {
+            BlendBilinearRow<true>(row, padded.pixels.data(), padded.stride, tu.data(), tv.data(),
+                                   n, tint);
+        } else {
+            BlendBilinearRow<false>(row, padded.pixels.data(), padded.stride, tu.data(), tv.data(),
+                                    n, tint);
+        }
     });
 }
 

@@ -18,6 +18,10 @@ int ClampToInt(double v) {
 // cos and sin of a rotation in degrees; quarter turns are exact, so that a
 // rotation of 90 or 180 degrees keeps whole-pixel placement.
 void CosSin(double degrees, double& c, double& s) {
+    if (degrees == 0) {  // the common case, without the remainder
+        c = 1, s = 0;
+        return;
+    }
     double r = std::fmod(degrees, 360.0);
     if (r < 0) r += 360.0;
     if (r == 0.0) {
@@ -85,7 +89,7 @@ Placement PlaceArea(double x, double y, double hx, double hy, double w, double h
 template <class Pred>
 int FirstTrue(int lo, int hi, double guess, Pred pred) {
     if (std::isnan(guess)) guess = lo;
-    int x = ClampToInt(std::clamp(guess, static_cast<double>(lo), static_cast<double>(hi)));
+    int x = static_cast<int>(std::clamp(guess, static_cast<double>(lo), static_cast<double>(hi)));
     while (x > lo && pred(x - 1)) --x;
     while (x < hi && !pred(x)) ++x;
     return x;
@@ -101,10 +105,10 @@ void Narrow(double a, double d, double extent, int& first, int& last) {
     }
     auto inside0 = [&](int x) { return a + x * d >= 0; };
     auto belowExtent = [&](int x) { return a + x * d < extent; };
-    // Starting points only: the search ends where the predicate says, so one
-    // reciprocal serves both.
+    // Starting points only, within a step of the answer: the search ends
+    // where the predicate says, so one reciprocal serves both.
     const double inverse = 1 / d;
-    const double atZero = std::ceil(-a * inverse), atExtent = std::ceil((extent - a) * inverse);
+    const double atZero = -a * inverse, atExtent = (extent - a) * inverse;
     int lo, hi;
     if (d > 0) {
         lo = FirstTrue(first, last, atZero, inside0);
