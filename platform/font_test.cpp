@@ -53,11 +53,26 @@ TEST(Font, EveryPrintableGlyphHasInkAndSpaceHasNone) {
     EXPECT_EQ(pf::GlyphRows(128), nullptr);
 }
 
-TEST(Font, TextOutsideTheBufferIsClipped) {
-    pf::Surface target(16, 16, pf::Argb(255, 0, 0, 0));
-    pf::DrawTextOn(target, pf::DrawState{}, "WWWW", -12.0f, 10.0f);
-    pf::DrawTextOn(target, pf::DrawState{}, "WWWW", 5000.0f, -5000.0f);
-    SUCCEED();
+TEST(Font, TextPartlyOutsideTheBufferIsClippedExactly) {
+    // The same text drawn whole into a large buffer, then compared with a small
+    // buffer that only sees a window of it.
+    pf::Surface whole(200, 60, pf::Argb(255, 0, 0, 0));
+    pf::DrawTextOn(whole, pf::DrawState{}, "WgMQ", 50.0f, 30.0f);
+    struct Case {
+        float x, y;  // where the text starts relative to the small buffer
+    } cases[] = {{-12.0f, 10.0f}, {10.0f, -9.0f}, {-30.0f, -14.0f}, {5000.0f, -5000.0f}};
+    for (const Case& c : cases) {
+        pf::Surface part(16, 16, pf::Argb(255, 0, 0, 0));
+        pf::DrawTextOn(part, pf::DrawState{}, "WgMQ", c.x, c.y);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                int wx = x - static_cast<int>(c.x) + 50, wy = y - static_cast<int>(c.y) + 30;
+                bool inside = wx >= 0 && wy >= 0 && wx < 200 && wy < 60;
+                std::uint32_t want = inside ? whole.At(wx, wy) : pf::Argb(255, 0, 0, 0);
+                ASSERT_EQ(part.At(x, y), want) << c.x << "," << c.y << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
