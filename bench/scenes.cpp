@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "pipewalk/globals.h"
 #include "pipewalk/tgame.h"
@@ -189,35 +190,61 @@ BallScene MakeBallScene() {
     return s;
 }
 
+// The frames are drawn as the window's functions draw them: on a Graphics,
+// whose clear is deferred into the first draw. The target's pixels are lent
+// to it for the frame (a swap, no copy).
+namespace {
+
+class Lent {
+  public:
+    explicit Lent(pf::Surface& target) : target_(target) { std::swap(graphics.back, target_); }
+    ~Lent() {
+        graphics.ResolveClear();
+        std::swap(graphics.back, target_);
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    pf::Graphics graphics;
+
+  private:
+    pf::Surface& target_;
+};
+
+}  // namespace
+
 void DrawPipewalkOurs(pf::Surface& target, const PipewalkScene& scene) {
-    pf::DrawState state;
-    pf::ClearOn(target, state);
-    pf::DrawImageOn(target, state, *scene.background, 0, 0, 0);
-    pf::DrawImageOn(target, state, *scene.level, 200, 0, 0);
-    state.scaleX = -1;
-    pf::DrawImageOn(target, state, *scene.figure, scene.figureX, scene.figureY, scene.figureFrame);
-    state.scaleX = 1;
-    state.red = state.green = state.blue = 0;
-    pf::FillRectOn(target, state, 0, 0, 200, 600);
+    Lent lent(target);
+    pf::Graphics& g = lent.graphics;
+    pf::ClearOn(g);
+    pf::DrawImageOn(g, *scene.background, 0, 0, 0);
+    pf::DrawImageOn(g, *scene.level, 200, 0, 0);
+    g.state.scaleX = -1;
+    pf::DrawImageOn(g, *scene.figure, scene.figureX, scene.figureY, scene.figureFrame);
+    g.state.scaleX = 1;
+    g.state.red = g.state.green = g.state.blue = 0;
+    pf::FillRectOn(g, 0, 0, 200, 600);
 }
 
 void DrawBallOurs(pf::Surface& target, const BallScene& scene) {
-    pf::DrawState state;
-    pf::ClearOn(target, state);
+    Lent lent(target);
+    pf::Graphics& g = lent.graphics;
+    pf::DrawState& state = g.state;
+    pf::ClearOn(g);
     state.blend = pf::Blend::Alpha;
-    pf::DrawImageOn(target, state, scene.background, 0, 0);
+    pf::DrawImageOn(g, scene.background, 0, 0);
     for (const BallScene::Ball& b : scene.balls) {
         state.scaleX = state.scaleY = b.scale;
         state.rotation = b.rotation;
-        pf::DrawImageOn(target, state, scene.ball, b.x, b.y);
+        pf::DrawImageOn(g, scene.ball, b.x, b.y);
     }
     state.scaleX = state.scaleY = 1;
     state.rotation = 0;
     for (const BallScene::Spot& shot : scene.shots) {
-        pf::DrawImageOn(target, state, scene.shot, shot.x, shot.y);
+        pf::DrawImageOn(g, scene.shot, shot.x, shot.y);
     }
-    pf::DrawImageOn(target, state, scene.player, scene.playerAt.x, scene.playerAt.y);
-    pf::DrawTextOn(target, state, scene.text, scene.textAt.x, scene.textAt.y);
+    pf::DrawImageOn(g, scene.player, scene.playerAt.x, scene.playerAt.y);
+    g.ResolveClear();
+    pf::DrawTextOn(g.back, state, scene.text, scene.textAt.x, scene.textAt.y);
 }
 
 // --- pixman -------------------------------------------------------------------

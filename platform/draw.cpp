@@ -76,6 +76,24 @@ void ForEachSpan(const Placement& p, double w, double h, const Surface& target, 
     }
 }
 
+// ForEachSpan over a target that is taken as cleared to `clear` first: every
+// pixel outside the spans gets `clear`, rows top to bottom, and row(y, first,
+// last) must write every pixel of its span.
+template <class Row>
+void ForEachSpanClearing(const Placement& p, double w, double h, Surface& target,
+                         std::uint32_t clear, Row row) {
+    int next = 0;  // rows above it are written
+    ForEachSpan(p, w, h, target, [&](int y, int first, int last) {
+        for (; next < y; ++next) FillPixels(target.Row(next), target.width, clear);
+        std::uint32_t* to = target.Row(y);
+        FillPixels(to, first, clear);
+        row(y, first, last);
+        FillPixels(to + last, target.width - last, clear);
+        next = y + 1;
+    });
+    for (; next < target.height; ++next) FillPixels(target.Row(next), target.width, clear);
+}
+
 // True when a + n is computed without rounding for every whole n with
 // |n| <= range: a + n is then a multiple of a's last significant bit that fits
 // the 53-bit significand.
@@ -133,6 +151,27 @@ void MaskRowWhite(std::uint32_t* dst, const std::uint32_t* src, int step, int n)
     for (; k < n; ++k) {
         const std::uint32_t s = src[k * step];
         if (static_cast<std::int32_t>(s) < 0) dst[k] = s | 0xFF000000u;
+    }
+}
+
+// MaskRowWhite over a row cleared to `clear`: solid pixels copied opaque,
+// the others `clear`; every pixel written, the target never read.
+void MaskRowWhiteOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t clear) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i background = _mm_set1_epi32(static_cast<int>(clear));
+    for (; k + 4 <= n; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i keep = _mm_srai_epi32(s, 31);  // all ones where solid
+        const __m128i out = _mm_or_si128(_mm_and_si128(keep, _mm_or_si128(s, opaque)),
+                                         _mm_andnot_si128(keep, background));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), out);
+    }
+#endif
+    for (; k < n; ++k) {
+        const std::uint32_t s = src[k];
+        dst[k] = static_cast<std::int32_t>(s) < 0 ? s | 0xFF000000u : clear;
     }
 }
 
@@ -216,17 +255,34 @@ void AlphaRowWhite(std::uint32_t* dst, const std::uint32_t* src, int step, int n
     }
 }
 
+// AlphaRowWhite over a row cleared to `clear`: every pixel written, the
+// target read only where the source is not opaque.
+void AlphaRowWhiteOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t clear) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; k + 4 <= n; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
+        } else {
+            FillPixels(dst + k, 4, clear);
+            AlphaRowWhite(dst + k, src + k, 1, 4);
+        }
+    }
+#endif
+    FillPixels(dst + k, n - k, clear);
+    AlphaRowWhite(dst + k, src + k, 1, n - k);
+}
+
+// With `clear`, the target is taken as cleared to *clear first and every
+// pixel of it is written.
 void DrawExact(Surface& target, const DrawState& state, const Surface& src, const Placement& p,
-               const ExactMap& map) {
+               const ExactMap& map, const std::uint32_t* clear = nullptr) {
     const std::uint32_t tr = state.red, tg = state.green, tb = state.blue;
     const bool white = state.White();
     const bool alpha = state.blend == Blend::Alpha;
-    ForEachSpan(p, src.width, src.height, target, [&](int y, int first, int last) {
-        const int j = static_cast<int>(FrameV(p, first, y));
-        const int i0 = static_cast<int>(FrameU(p, first, y));
-        const std::uint32_t* from = src.Row(j) + i0;
-        std::uint32_t* to = target.Row(y) + first;
-        const int n = last - first, step = map.step;
+    auto drawRow = [&](std::uint32_t* to, const std::uint32_t* from, int step, int n) {
         if (white) {
             if (alpha) {
                 AlphaRowWhite(to, from, step, n);
@@ -244,7 +300,34 @@ void DrawExact(Surface& target, const DrawState& state, const Surface& src, cons
                 if (Channel(s, 24) >= 128) to[k] = Tinted(s, tr, tg, tb);
             }
         }
-    });
+    };
+    auto span = [&](int y, int first, int last, auto&& draw) {
+        const int j = static_cast<int>(FrameV(p, first, y));
+        const int i0 = static_cast<int>(FrameU(p, first, y));
+        draw(target.Row(y) + first, src.Row(j) + i0, map.step, last - first);
+    };
+    if (clear == nullptr) {
+        ForEachSpan(p, src.width, src.height, target,
+                    [&](int y, int first, int last) { span(y, first, last, drawRow); });
+        return;
+    }
+    const std::uint32_t background = *clear;
+    ForEachSpanClearing(
+        p, src.width, src.height, target, background, [&](int y, int first, int last) {
+            span(y, first, last,
+                 [&](std::uint32_t* to, const std::uint32_t* from, int step, int n) {
+                     if (white && step == 1) {
+                         if (alpha) {
+                             AlphaRowWhiteOver(to, from, n, background);
+                         } else {
+                             MaskRowWhiteOver(to, from, n, background);
+                         }
+                     } else {
+                         FillPixels(to, n, background);  // still in the cache for the draw
+                         drawRow(to, from, step, n);
+                     }
+                 });
+        });
 }
 
 // --- transformed draws ----------------------------------------------------------
@@ -599,47 +682,44 @@ void DrawBilinearAlpha(Surface& target, const DrawState& state, const Surface& s
 }  // namespace
 
 void SetColor(int red, int green, int blue) {
-    DrawState& state = Screen().state;
+    DrawState& state = ScreenForDrawing().state;
     state.red = ToChannel(red), state.green = ToChannel(green), state.blue = ToChannel(blue);
 }
 
 void SetClsColor(int red, int green, int blue) {
-    DrawState& state = Screen().state;
+    DrawState& state = ScreenForDrawing().state;
     state.clsRed = ToChannel(red), state.clsGreen = ToChannel(green),
     state.clsBlue = ToChannel(blue);
 }
 
 void SetScale(float x, float y) {
-    DrawState& state = Screen().state;
+    DrawState& state = ScreenForDrawing().state;
     state.scaleX = x;
     state.scaleY = y;
 }
 
 void SetRotation(float degrees) {
-    Screen().state.rotation = degrees;
+    ScreenForDrawing().state.rotation = degrees;
 }
 
 void SetBlend(Blend mode) {
-    Screen().state.blend = mode;
+    ScreenForDrawing().state.blend = mode;
 }
 
 DrawState& CurrentDrawState() {
-    return Screen().state;
+    return ScreenForDrawing().state;
 }
 
 void ClearScreen() {
-    Graphics& screen = Screen();
-    ClearOn(screen.back, screen.state);
+    ClearOn(ScreenForDrawing());
 }
 
 void FillRect(float x, float y, float width, float height) {
-    Graphics& screen = Screen();
-    FillRectOn(screen.back, screen.state, x, y, width, height);
+    FillRectOn(ScreenForDrawing(), x, y, width, height);
 }
 
 void DrawImage(const TImage& image, float x, float y, int frame) {
-    Graphics& screen = Screen();
-    DrawImageOn(screen.back, screen.state, image, x, y, frame);
+    DrawImageOn(ScreenForDrawing(), image, x, y, frame);
 }
 
 void ClearOn(Surface& target, const DrawState& state) {
@@ -657,24 +737,33 @@ void FillRectOn(Surface& target, const DrawState& state, float x, float y, float
     });
 }
 
-void DrawImageOn(Surface& target, const DrawState& state, const TImage& image, float x, float y,
-                 int frame) {
-    if (frame < 0 || frame >= image.FrameCount()) return;
+namespace {
+
+// DrawImageOn; with `clear`, over the target taken as cleared to *clear first.
+// Returns whether that clear has been written: false when the draw touches
+// nothing, which leaves it pending.
+bool DrawImageClearing(Surface& target, const DrawState& state, const TImage& image, float x,
+                       float y, int frame, const std::uint32_t* clear) {
+    if (frame < 0 || frame >= image.FrameCount()) return false;
     const Surface& src = image.frames[static_cast<std::size_t>(frame)];
     if (src.width <= 0 || src.height <= 0 ||
         src.pixels.size() < static_cast<std::size_t>(src.width) * src.height) {
-        return;
+        return false;
     }
     const Placement p = Place(x, y, image.handle_x, image.handle_y, src.width, src.height,
                               state.scaleX, state.scaleY, state.rotation);
-    if (!p.valid) return;
+    if (!p.valid) return false;
+    if (p.x1 <= 0 || p.y1 <= 0 || p.x0 >= target.width || p.y0 >= target.height) return false;
     const bool bilinear = image.Filtered() && !p.exact;
 
     // Unfiltered or untransformed: every covered pixel shows its nearest frame pixel.
     ExactMap map;
     if (!bilinear && ExactMapOf(p, target, map)) {
-        DrawExact(target, state, src, p, map);
-        return;
+        DrawExact(target, state, src, p, map, clear);
+        return true;
+    }
+    if (clear != nullptr) {
+        FillPixels(target.pixels.data(), static_cast<int>(target.pixels.size()), *clear);
     }
     const std::uint32_t tr = state.red, tg = state.green, tb = state.blue;
 
@@ -687,7 +776,7 @@ void DrawImageOn(Surface& target, const DrawState& state, const TImage& image, f
                 if (Channel(s, 24) != 0) dst = BlendNearest(dst, s, tr, tg, tb);
             });
         }
-        return;
+        return true;
     }
 
     // Mask: whether a pixel is drawn is decided by the nearest sample, exactly
@@ -706,6 +795,53 @@ void DrawImageOn(Surface& target, const DrawState& state, const TImage& image, f
             const std::uint32_t s = Nearest(src, u, v);
             if (AlphaOf(s) >= 128) dst = Tinted(s, tr, tg, tb);
         });
+    }
+    return true;
+}
+
+}  // namespace
+
+void DrawImageOn(Surface& target, const DrawState& state, const TImage& image, float x, float y,
+                 int frame) {
+    DrawImageClearing(target, state, image, x, y, frame, nullptr);
+}
+
+void Graphics::ResolveClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    FillPixels(back.pixels.data(), static_cast<int>(back.pixels.size()), clearColour);
+}
+
+void ClearOn(Graphics& graphics) {
+    const DrawState& state = graphics.state;
+    graphics.clearPending = true;
+    graphics.clearColour = Argb(255, state.clsRed, state.clsGreen, state.clsBlue);
+}
+
+void FillRectOn(Graphics& graphics, float x, float y, float width, float height) {
+    if (!graphics.clearPending) {
+        FillRectOn(graphics.back, graphics.state, x, y, width, height);
+        return;
+    }
+    const DrawState& state = graphics.state;
+    const std::uint32_t colour = Argb(255, state.red, state.green, state.blue);
+    const Placement p = PlaceRect(x, y, width, height, state.scaleX, state.scaleY, state.rotation);
+    Surface& target = graphics.back;
+    graphics.clearPending = false;
+    ForEachSpanClearing(p, std::fabs(width), std::fabs(height), target, graphics.clearColour,
+                        [&](int row, int first, int last) {
+                            FillPixels(target.Row(row) + first, last - first, colour);
+                        });
+}
+
+void DrawImageOn(Graphics& graphics, const TImage& image, float x, float y, int frame) {
+    if (!graphics.clearPending) {
+        DrawImageOn(graphics.back, graphics.state, image, x, y, frame);
+        return;
+    }
+    if (DrawImageClearing(graphics.back, graphics.state, image, x, y, frame,
+                          &graphics.clearColour)) {
+        graphics.clearPending = false;
     }
 }
 

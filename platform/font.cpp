@@ -1,5 +1,6 @@
 #include "platform/font.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/placement.h"
@@ -20,6 +21,27 @@ void DrawGlyph(Surface& target, const DrawState& state, const std::uint8_t* rows
                         state.rotation);
     if (!p.valid) return;
     std::uint32_t colour = Argb(255, state.red, state.green, state.blue);
+    if (p.dux == 1 && p.dvy == 1 && p.duy == 0 && p.dvx == 0) {
+        // Unscaled and unturned: the covered columns of a row are those with
+        // u0 + X in [0, 8), the rows those with v0 + Y in [0, 16), the same sums
+        // the general loop below tests and floors, without its span search.
+        const int x0 = std::max(p.x0, 0), x1 = std::min(p.x1, target.width);
+        const int y0 = std::max(p.y0, 0), y1 = std::min(p.y1, target.height);
+        for (int sy = y0; sy < y1; ++sy) {
+            const double v = p.v0 + sy * p.dvy;
+            if (!(v >= 0 && v < kGlyphHeight)) continue;
+            const unsigned bits = rows[static_cast<int>(v)];
+            if (bits == 0) continue;
+            std::uint32_t* row = target.Row(sy);
+            for (int sx = x0; sx < x1; ++sx) {
+                const double u = p.u0 + sx * p.dux;
+                if (u >= 0 && u < kGlyphWidth && (bits & (0x80u >> static_cast<int>(u))) != 0) {
+                    row[sx] = colour;
+                }
+            }
+        }
+        return;
+    }
     int y0 = p.y0 < 0 ? 0 : p.y0, y1 = p.y1 > target.height ? target.height : p.y1;
     for (int sy = y0; sy < y1; ++sy) {
         int first = 0, last = 0;

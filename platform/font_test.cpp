@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+
+#include "platform/placement.h"
 
 namespace {
 
@@ -71,6 +74,38 @@ TEST(Font, TextPartlyOutsideTheBufferIsClippedExactly) {
                 std::uint32_t want = inside ? whole.At(wx, wy) : pf::Argb(255, 0, 0, 0);
                 ASSERT_EQ(part.At(x, y), want) << c.x << "," << c.y << " at " << x << "," << y;
             }
+        }
+    }
+}
+
+// Unscaled, unturned text at fractional and clipped positions, against the
+// placement rule applied pixel by pixel.
+TEST(Font, UnitScaleTextMatchesThePlacementRuleAtAnyPosition) {
+    const std::string text = "Hi, 0@W|";
+    const float spots[] = {0.0f, 2.5f, -3.25f, 7.75f, 0.4999f, -0.5f, 30.001f, 55.5f};
+    for (float x : spots) {
+        for (float y : spots) {
+            pf::Surface target(60, 40, pf::Argb(255, 0, 0, 0));
+            pf::DrawState state;
+            state.red = 7;
+            pf::DrawTextOn(target, state, text, x, y);
+            pf::Surface want(60, 40, pf::Argb(255, 0, 0, 0));
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(text[k]));
+                const pf::Placement p =
+                    pf::Place(x + 8.0f * static_cast<float>(k), y, 0, 0, 8, 16, 1, 1, 0);
+                for (int sy = 0; sy < want.height; ++sy) {
+                    for (int sx = 0; sx < want.width; ++sx) {
+                        const double u = std::floor(pf::FrameU(p, sx, sy));
+                        const double v = std::floor(pf::FrameV(p, sx, sy));
+                        if (u < 0 || u >= 8 || v < 0 || v >= 16) continue;
+                        if (rows[static_cast<int>(v)] & (0x80u >> static_cast<int>(u))) {
+                            want.At(sx, sy) = pf::Argb(255, 7, 255, 255);
+                        }
+                    }
+                }
+            }
+            ASSERT_EQ(target.pixels, want.pixels) << x << "," << y;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -255,15 +256,29 @@ void GrabImageFrom(const Surface& source, TImage& image, int x, int y, int frame
     }
     Surface& target = image.frames[static_cast<std::size_t>(frame)];
     const bool masked = image.Masked();
+    const std::uint32_t outside = masked ? MaskedPixel(0) : OpaquePixel(0);
+    // The columns of each row that lie inside the source; the same for every row.
+    const std::int64_t left = std::clamp<std::int64_t>(-std::int64_t{x}, 0, target.width);
+    const std::int64_t right =
+        std::clamp<std::int64_t>(std::int64_t{source.width} - x, left, target.width);
+    const int c0 = static_cast<int>(left), c1 = static_cast<int>(right);
     for (int row = 0; row < target.height; ++row) {
+        std::uint32_t* to = target.Row(row);
         const std::int64_t sy = std::int64_t{y} + row;
-        for (int col = 0; col < target.width; ++col) {
-            const std::int64_t sx = std::int64_t{x} + col;
-            const bool inside = sx >= 0 && sy >= 0 && sx < source.width && sy < source.height;
-            const std::uint32_t p =
-                inside ? source.At(static_cast<int>(sx), static_cast<int>(sy)) : 0u;
-            target.At(col, row) = masked ? MaskedPixel(p) : OpaquePixel(p);
+        if (sy < 0 || sy >= source.height || c0 == c1) {
+            std::fill(to, to + target.width, outside);
+            continue;
         }
+        std::fill(to, to + c0, outside);
+        const std::uint32_t* from = source.Row(static_cast<int>(sy)) + (std::int64_t{x} + c0);
+        const int n = c1 - c0;
+        std::uint32_t* out = to + c0;
+        if (masked) {
+            for (int k = 0; k < n; ++k) out[k] = MaskedPixel(from[k]);
+        } else {
+            for (int k = 0; k < n; ++k) out[k] = OpaquePixel(from[k]);
+        }
+        std::fill(to + c1, to + target.width, outside);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -401,6 +402,18 @@ TEST(ImageGrab, MaskedAndPlainGrabsAndPixelsOutsideTheSource) {
 
     pf::GrabImageFrom(source, *plain, 1000, 1000, 0);
     EXPECT_EQ(plain->frames[0].pixels, std::vector<std::uint32_t>(9, black));
+    for (int far : {INT_MIN, INT_MAX}) {
+        pf::GrabImageFrom(source, *plain, far, 0, 0);
+        EXPECT_EQ(plain->frames[0].pixels, std::vector<std::uint32_t>(9, black)) << far;
+        pf::GrabImageFrom(source, *plain, 0, far, 0);
+        EXPECT_EQ(plain->frames[0].pixels, std::vector<std::uint32_t>(9, black)) << far;
+    }
+
+    // Wider than the source on both sides.
+    pf::ImageRef wide = pf::CreateImage(6, 1, 1, -1);
+    pf::GrabImageFrom(source, *wide, -2, 1, 0);
+    EXPECT_EQ(wide->frames[0].pixels, (std::vector<std::uint32_t>{0, 0, 0, Argb(255, 0, 0, 1),
+                                                                  Argb(255, 255, 255, 255), 0}));
 }
 
 TEST(ImageGrab, GrabImageReadsTheBackBuffer) {

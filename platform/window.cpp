@@ -76,10 +76,16 @@ bool WindowOpen() {
     return platform != nullptr && platform->graphics != nullptr;
 }
 
-Graphics& Screen() {
+Graphics& ScreenForDrawing() {
     Platform& platform = Platform::Current();
     if (!platform.graphics) Stop("nothing can be drawn: no window is open");
     return *platform.graphics;
+}
+
+Graphics& Screen() {
+    Graphics& screen = ScreenForDrawing();
+    screen.ResolveClear();
+    return screen;
 }
 
 void Present(int sync) {

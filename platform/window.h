@@ -11,15 +11,34 @@ namespace pf {
 
 constexpr int kBackBufferFlag = 2;  // added to every window request
 
+class TImage;
+
 class Graphics {
   public:
-    Surface back;  // the back buffer, window size
+    // The back buffer, window size. A clear may still be pending (below): read
+    // it through Screen(), which writes the clear first.
+    Surface back;
     DrawState state;
     FrameLimiter limiter;
     int rate = 0;  // Hz; 0 for no soft limit
     int flags = 0;
     int x = 0, y = 0;  // client area's top-left corner on the desktop
+    // A clear not yet written into `back`. The first drawing that touches the
+    // buffer writes it, in the same pass where it can (an exact picture draw
+    // writes the clear colour wherever it leaves a pixel undrawn).
+    bool clearPending = false;
+    std::uint32_t clearColour = 0;
+
+    // Writes a pending clear into `back`.
+    void ResolveClear();
 };
+
+// Drawing onto a Graphics with the clear deferred: what ClearScreen, FillRect
+// and DrawImage do on the window's (also usable on one made for a benchmark).
+// The pixels are those of ClearOn, FillRectOn and DrawImageOn on `back`.
+void ClearOn(Graphics& graphics);
+void FillRectOn(Graphics& graphics, float x, float y, float width, float height);
+void DrawImageOn(Graphics& graphics, const TImage& image, float x, float y, int frame = 0);
 
 // Opens the window with a client area of width × height, windowed (depth 0),
 // centred on the primary display. False on failure (see LastError()).
@@ -31,8 +50,12 @@ bool WindowOpen();
 // 0: no wait; > 0 is treated like -1 (no vertical sync here).
 void Present(int sync = -1);
 
-// The open window's graphics; stops the program if none is open.
+// The open window's graphics, a pending clear written; stops the program if
+// none is open.
 Graphics& Screen();
+// The same with a pending clear left pending, for the drawing code that
+// resolves it itself and for the drawing state.
+Graphics& ScreenForDrawing();
 
 // Client-area corner for a window of width × height on a desktop of deskW × deskH:
 // (deskW / 2 − width / 2, deskH / 2 − height / 2), halves truncated, negative kept.
