@@ -5,7 +5,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/keys.h"
@@ -58,6 +63,7 @@ void SetFrameHints(SDL_Window* window) {
 // schedule so that the period does not drift by the thread's lateness.
 struct SdlSystem::TimerState {
     int slot = 0;
+    int wakeFd = -1;  // written after each tick, to end a Wait
     std::uint32_t period = 0;
     std::uint64_t due = 0;  // MonotonicMs() of the next tick
 };
@@ -70,6 +76,9 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
     event.type = tickEventType;
     event.user.code = state->slot;
     SDL_PushEvent(&event);
+    const std::uint64_t one = 1;
+    ssize_t written = write(state->wakeFd, &one, sizeof one);
+    (void)written;  // a full counter already means "wake up"
     std::uint64_t now = MonotonicMs();
     state->due += state->period;
     if (state->due <= now) state->due = now + 1;  // far behind (suspend): no burst of ticks
@@ -82,6 +91,7 @@ SdlSystem::~SdlSystem() {
     for (int slot = 0; slot < 16; ++slot) StopTimer(slot);
     CloseWindow();
     if (initialised_) SDL_Quit();
+    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 bool SdlSystem::Init(std::string& error) {
@@ -104,6 +114,12 @@ bool SdlSystem::Init(std::string& error) {
     tickEventType = SDL_RegisterEvents(1);
     if (tickEventType == static_cast<Uint32>(-1)) {
         error = "cannot register the timer event";
+        SDL_Quit();
+        return false;
+    }
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        error = "cannot create the timer wake-up descriptor";
         SDL_Quit();
         return false;
     }
@@ -146,10 +162,19 @@ bool SdlSystem::Poll(SysEvent& event) {
 }
 
 void SdlSystem::Wait(SysEvent& event) {
-    // Block inside SDL, then take the event through Poll so both share one translation.
-    while (SDL_WaitEvent(nullptr) == 0) {
+    // SDL's own blocking wait has other threads wake it through the X connection,
+    // which is not safe against the game thread's own use of it (Xlib loses its
+    // request sequence). So the timer thread writes to an eventfd instead, and we
+    // sleep in poll() on it and on the X connection.
+    for (;;) {
+        if (Poll(event)) return;
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xFd_, POLLIN, 0}};
+        // The timeout is only a safety net; ticks and X events end the sleep.
+        poll(fds, xFd_ >= 0 ? 2 : 1, 250);
+        std::uint64_t count = 0;
+        ssize_t drained = read(wakeFd_, &count, sizeof count);
+        (void)drained;
     }
-    if (!Poll(event)) event = SysEvent{};
 }
 
 std::uint32_t SdlSystem::Millis() {
@@ -195,6 +220,10 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
         return false;
     }
     SetFrameHints(window_);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        xFd_ = ConnectionNumber(info.info.x11.display);
     return true;
 }
 
@@ -205,8 +234,18 @@ void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
     int w = surface->w < width ? surface->w : width;
     int h = surface->h < height ? surface->h : height;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The same bytes (the X server ignores the top one): plain row copies.
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(
+                static_cast<std::uint8_t*>(surface->pixels) + std::size_t(y) * surface->pitch,
+                pixels + std::size_t(y) * width, std::size_t(w) * 4);
+        }
+    } else {
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4, format,
+                          surface->pixels, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_);
 }
@@ -215,12 +254,13 @@ void SdlSystem::CloseWindow() {
     if (window_ == nullptr) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    xFd_ = -1;
 }
 
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
     if (slot < 0 || slot >= 16 || periodMs == 0 || !initialised_) return false;
     StopTimer(slot);
-    auto* state = new TimerState{slot, periodMs, MonotonicMs() + periodMs};
+    auto* state = new TimerState{slot, wakeFd_, periodMs, MonotonicMs() + periodMs};
     SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state);
     if (id == 0) {
         delete state;

@@ -31,6 +31,8 @@ class SdlSystem : public System {
 
   private:
     bool initialised_ = false;
+    int wakeFd_ = -1;  // eventfd the timer thread writes after each tick
+    int xFd_ = -1;     // the X connection of the open window
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
