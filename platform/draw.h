@@ -12,6 +12,8 @@
 
 namespace pf {
 
+class Graphics;
+
 void SetColor(int red, int green, int blue);
 void SetClsColor(int red, int green, int blue);
 void SetScale(float x, float y);
@@ -33,5 +35,12 @@ void FillRectOn(Surface& target, const DrawState& state, float x, float y, float
                 float height);
 void DrawImageOn(Surface& target, const DrawState& state, const TImage& image, float x, float y,
                  int frame = 0);
+
+// Drawing onto a Graphics with the clear deferred: what ClearScreen, FillRect
+// and DrawImage do on the window's (also usable on one made for a benchmark).
+// The pixels are those of ClearOn, FillRectOn and DrawImageOn on `back`.
+void ClearOn(Graphics& graphics);
+void FillRectOn(Graphics& graphics, float x, float y, float width, float height);
+void DrawImageOn(Graphics& graphics, const TImage& image, float x, float y, int frame = 0);
 
 }  // namespace pf

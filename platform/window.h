@@ -11,8 +11,6 @@ namespace pf {
 
 constexpr int kBackBufferFlag = 2;  // added to every window request
 
-class TImage;
-
 class Graphics {
   public:
     // The back buffer, window size. A clear may still be pending (below): read
@@ -32,13 +30,6 @@ class Graphics {
     // Writes a pending clear into `back`.
     void ResolveClear();
 };
-
-// Drawing onto a Graphics with the clear deferred: what ClearScreen, FillRect
-// and DrawImage do on the window's (also usable on one made for a benchmark).
-// The pixels are those of ClearOn, FillRectOn and DrawImageOn on `back`.
-void ClearOn(Graphics& graphics);
-void FillRectOn(Graphics& graphics, float x, float y, float width, float height);
-void DrawImageOn(Graphics& graphics, const TImage& image, float x, float y, int frame = 0);
 
 // Opens the window with a client area of width × height, windowed (depth 0),
 // centred on the primary display. False on failure (see LastError()).
