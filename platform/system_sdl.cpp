@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/keys.h"
+#include "platform/timer.h"
 
 namespace pf {
 
@@ -88,7 +89,7 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
 }  // namespace
 
 SdlSystem::~SdlSystem() {
-    for (int slot = 0; slot < 16; ++slot) StopTimer(slot);
+    for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
     if (initialised_) SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);
@@ -258,7 +259,7 @@ void SdlSystem::CloseWindow() {
 }
 
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
-    if (slot < 0 || slot >= 16 || periodMs == 0 || !initialised_) return false;
+    if (slot < 0 || slot >= kMaxTimers || periodMs == 0 || !initialised_) return false;
     StopTimer(slot);
     auto* state = new TimerState{slot, wakeFd_, periodMs, MonotonicMs() + periodMs};
     SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state);
@@ -272,7 +273,7 @@ bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
 }
 
 void SdlSystem::StopTimer(int slot) {
-    if (slot < 0 || slot >= 16 || timerIds_[slot] == 0) return;
+    if (slot < 0 || slot >= kMaxTimers || timerIds_[slot] == 0) return;
     // SDL_RemoveTimer returns once the callback can no longer run with this state.
     SDL_RemoveTimer(timerIds_[slot]);
     timerIds_[slot] = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/system.h"
+#include "platform/timer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -36,8 +37,8 @@ class SdlSystem : public System {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    int timerIds_[16] = {};
-    TimerState* timerStates_[16] = {};
+    int timerIds_[kMaxTimers] = {};
+    TimerState* timerStates_[kMaxTimers] = {};
 };
 
 // Translates an SDL keycode to a virtual-key code; 0 when it has none.

@@ -33,9 +33,9 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
     request.width = width;
     request.height = height;
     request.title = platform.appTitle;
-    int deskW = width, deskH = height;
+    int deskW = 0, deskH = 0;
     if (!platform.system.DesktopSize(deskW, deskH)) {
-        deskW = width;
+        deskW = width;  // unknown desktop: the window goes to (0, 0)
         deskH = height;
     }
     CentredPlacement(deskW, deskH, width, height, request.x, request.y);
