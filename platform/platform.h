@@ -37,6 +37,7 @@ class Platform {
     RandomSource* random = &twister;  // tests may point this at a scripted source
     std::unique_ptr<Graphics> graphics;
     std::string appTitle = "Korvane Application";
+    WindowStyle windowStyle;  // of the program's one window
     // Test observer: called with the key code at the start of every key query.
     std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;

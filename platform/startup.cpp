@@ -30,12 +30,20 @@ void EnterProgramFolder() {
     }
 }
 
-int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody) {
+void EndProgram() {
+    throw EndRequest{};
+}
+
+int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody,
+               const WindowStyle& style) {
     Platform platform(system);
     platform.appTitle = "Korvane Application";
+    platform.windowStyle = style;
     int status = 0;
     try {
         mainBody();
+    } catch (const EndRequest&) {
+        status = 0;
     } catch (const StopError& stop) {
         std::fprintf(stderr, "%s: %s\n", program.c_str(), stop.what());
         std::fflush(stderr);
@@ -45,10 +53,11 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     return status;
 }
 
-int RunProgram(const std::string& program, const std::function<int()>& mainBody) {
+int RunProgram(const std::string& program, const std::function<int()>& mainBody,
+               const WindowStyle& style) {
     EnterProgramFolder();
     SdlSystem system;
-    return RunProgram(program, system, mainBody);
+    return RunProgram(program, system, mainBody, style);
 }
 
 }  // namespace pf

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/window.h"
 
 namespace pf {
 
@@ -17,11 +18,21 @@ std::string ProgramFolder(const std::string& programPath);
 // Changes to the folder of the running program (from /proc/self/exe); failure is ignored.
 void EnterProgramFolder();
 
-// Runs `mainBody` on a platform over `system`. Returns the exit status: 0 at the
-// regular end, 1 after an orderly stop (its message on stderr, prefixed by `program`).
-int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody);
+// Ends the program from anywhere inside its main body with exit status 0; the
+// start-up closes the window and stops the sound on the way out.
+[[noreturn]] void EndProgram();
+
+// Thrown by EndProgram(); caught by RunProgram (tests may catch it too).
+struct EndRequest {};
+
+// Runs `mainBody` on a platform over `system` with the window style `style`.
+// Returns the exit status: 0 at the regular end or after EndProgram(), 1 after
+// an orderly stop (its message on stderr, prefixed by `program`).
+int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody,
+               const WindowStyle& style = {});
 
 // The same over the real system, after entering the program's folder.
-int RunProgram(const std::string& program, const std::function<int()>& mainBody);
+int RunProgram(const std::string& program, const std::function<int()>& mainBody,
+               const WindowStyle& style = {});
 
 }  // namespace pf

@@ -34,6 +34,8 @@ struct WindowRequest {
     int x = 0;  // client area's top-left corner on the desktop
     int y = 0;
     std::string title;
+    bool minimiseBox = true;        // frame: minimise box (and function) besides move and close
+    bool keepDisplayAwake = false;  // refuse the screen saver while the window has the focus
 };
 
 class System {

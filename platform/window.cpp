@@ -33,12 +33,20 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
     request.width = width;
     request.height = height;
     request.title = platform.appTitle;
-    int deskW = 0, deskH = 0;
-    if (!platform.system.DesktopSize(deskW, deskH)) {
-        deskW = width;  // unknown desktop: the window goes to (0, 0)
-        deskH = height;
+    const WindowStyle& style = platform.windowStyle;
+    request.minimiseBox = style.minimiseBox;
+    request.keepDisplayAwake = style.keepDisplayAwake;
+    if (style.centred) {
+        int deskW = 0, deskH = 0;
+        if (!platform.system.DesktopSize(deskW, deskH)) {
+            deskW = width;  // unknown desktop: the window goes to (0, 0)
+            deskH = height;
+        }
+        CentredPlacement(deskW, deskH, width, height, request.x, request.y);
+    } else {
+        request.x = style.x;
+        request.y = style.y;
     }
-    CentredPlacement(deskW, deskH, width, height, request.x, request.y);
     std::string error;
     if (!platform.system.OpenWindow(request, error)) {
         SetLastError("cannot open the window: " + error);

@@ -11,6 +11,14 @@ namespace pf {
 
 constexpr int kBackBufferFlag = 2;  // added to every window request
 
+// How a program's window is placed and framed; each program has its own.
+struct WindowStyle {
+    bool centred = true;  // client area centred on the primary display ...
+    int x = 0, y = 0;     // ... or its top-left corner here on the desktop
+    bool minimiseBox = true;
+    bool keepDisplayAwake = false;  // no screen saver while the window has the focus
+};
+
 class Graphics {
   public:
     // The back buffer, window size. A clear may still be pending (below): read
@@ -32,7 +40,7 @@ class Graphics {
 };
 
 // Opens the window with a client area of width × height, windowed (depth 0),
-// centred on the primary display. False on failure (see LastError()).
+// placed and framed by the platform's WindowStyle. False on failure (see LastError()).
 bool OpenWindow(int width, int height, int depth = 0, int rate = 60, int flags = 0);
 void CloseWindow();
 bool WindowOpen();

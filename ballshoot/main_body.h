@@ -1,0 +1,10 @@
+// The main body of ballshoot: start-up, the title screen and the game loop.
+#pragma once
+
+namespace ballshoot {
+
+// Runs once per process and never returns normally: the program ends from
+// inside its loops (EndProgram).
+int MainBody();
+
+}  // namespace ballshoot
