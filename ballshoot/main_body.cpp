@@ -1,20 +1,31 @@
 #include "ballshoot/main_body.h"
 
-#include "platform/error.h"
+#include "ballshoot/globals.h"
+#include "ballshoot/startup.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/startup.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace ballshoot {
 
-// Placeholder: opens the window and ends.
 int MainBody() {
     pf::Platform& platform = pf::Platform::Current();
     if (platform.mainBodyRan) return 0;
     platform.mainBodyRan = true;
-    pf::InitFacilities();
-    if (!pf::OpenWindow(640, 480, 0, 60, 0)) pf::Stop(pf::LastError());
-    pf::EndProgram();
+    StartUp();
+    TitleScreen();
+    // Until the game loop exists: background, Escape, timer wait, present.
+    for (;;) {
+        pf::ClearScreen();
+        pf::DrawImage(*bgImg, 0.0f, 0.0f, 0);
+        if (pf::KeyHit(pf::vk::kEscape) != 0) pf::EndProgram();
+        pf::WaitTimer(*timer);
+        pf::Present(-1);
+    }
 }
 
 }  // namespace ballshoot

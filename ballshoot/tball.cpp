@@ -1,0 +1,30 @@
+#include "ballshoot/tball.h"
+
+#include "ballshoot/globals.h"
+
+namespace ballshoot {
+
+std::shared_ptr<pf::TList> TBall::list;
+
+std::shared_ptr<TBall> TBall::NBall(float x, float y, float nrg, float rad, float drx,
+                                    std::int32_t dry, float scl) {
+    auto ball = std::make_shared<TBall>();
+    if (!list) list = std::make_shared<pf::TList>();
+    list->AddLast(ball);
+    ball->x = x;
+    ball->y = y;
+    ball->nrg = nrg;
+    ball->rad = rad;
+    ball->drx = drx;
+    ball->dry = dry;
+    ball->scl = scl;
+    return ball;
+}
+
+int TBall::KBall() {
+    list->Remove(shared_from_this());
+    if (list->Count() == 0) curBall = nullptr;
+    return 0;
+}
+
+}  // namespace ballshoot
