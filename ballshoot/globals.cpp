@@ -1,6 +1,7 @@
 #include "ballshoot/globals.h"
 
 #include "ballshoot/tball.h"
+#include "ballshoot/tschuss.h"
 
 namespace ballshoot {
 
@@ -27,6 +28,7 @@ std::int32_t loFrame = 0;
 void ResetState() {
     curShot.reset();
     curBall.reset();
+    TSchuss::list.reset();
     TBall::list.reset();
     gravity = 0.25f;
     floorY = 400;

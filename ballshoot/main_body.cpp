@@ -1,14 +1,8 @@
 #include "ballshoot/main_body.h"
 
-#include "ballshoot/globals.h"
+#include "ballshoot/game_loop.h"
 #include "ballshoot/startup.h"
-#include "platform/draw.h"
-#include "platform/input.h"
-#include "platform/keys.h"
 #include "platform/platform.h"
-#include "platform/startup.h"
-#include "platform/timer.h"
-#include "platform/window.h"
 
 namespace ballshoot {
 
@@ -18,14 +12,7 @@ int MainBody() {
     platform.mainBodyRan = true;
     StartUp();
     TitleScreen();
-    // Until the game loop exists: background, Escape, timer wait, present.
-    for (;;) {
-        pf::ClearScreen();
-        pf::DrawImage(*bgImg, 0.0f, 0.0f, 0);
-        if (pf::KeyHit(pf::vk::kEscape) != 0) pf::EndProgram();
-        pf::WaitTimer(*timer);
-        pf::Present(-1);
-    }
+    GameLoop();
 }
 
 }  // namespace ballshoot

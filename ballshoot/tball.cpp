@@ -1,6 +1,7 @@
 #include "ballshoot/tball.h"
 
 #include "ballshoot/globals.h"
+#include "platform/draw.h"
 
 namespace ballshoot {
 
@@ -8,9 +9,7 @@ std::shared_ptr<pf::TList> TBall::list;
 
 std::shared_ptr<TBall> TBall::NBall(float x, float y, float nrg, float rad, float drx,
                                     std::int32_t dry, float scl) {
-    auto ball = std::make_shared<TBall>();
-    if (!list) list = std::make_shared<pf::TList>();
-    list->AddLast(ball);
+    auto ball = pf::NewInList<TBall>(list);
     ball->x = x;
     ball->y = y;
     ball->nrg = nrg;
@@ -19,6 +18,12 @@ std::shared_ptr<TBall> TBall::NBall(float x, float y, float nrg, float rad, floa
     ball->dry = dry;
     ball->scl = scl;
     return ball;
+}
+
+// Until the balls move: drawn where they stand.
+std::uint8_t TBall::Upd() {
+    pf::DrawImage(*ballImg, x, y, 0);
+    return 0;
 }
 
 int TBall::KBall() {

@@ -27,6 +27,8 @@ struct TBall : pf::TObject {
     // creating the list on first use.
     static std::shared_ptr<TBall> NBall(float x, float y, float nrg, float rad, float drx,
                                         std::int32_t dry, float scl);
+    // Moves, draws and tests the ball; 1 when it touches the player.
+    std::uint8_t Upd();
     // Takes this ball out of the ball list; curBall becomes Null when that empties it.
     int KBall();
 };

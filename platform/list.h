@@ -61,4 +61,14 @@ class TList {
     int count_ = 0;
 };
 
+// A new T, all fields at their defaults, appended to `list`; the list is
+// created, empty, on first use (how each game type keeps its live objects).
+template <class T>
+std::shared_ptr<T> NewInList(std::shared_ptr<TList>& list) {
+    auto object = std::make_shared<T>();
+    if (!list) list = std::make_shared<TList>();
+    list->AddLast(object);
+    return object;
+}
+
 }  // namespace pf

@@ -1,7 +1,9 @@
 #include "tests/support/ballshoot_run.h"
 
+#include "ballshoot/game_loop.h"
 #include "ballshoot/globals.h"
 #include "ballshoot/main_body.h"
+#include "ballshoot/startup.h"
 #include "platform/platform.h"
 #include "platform/startup.h"
 
@@ -28,6 +30,29 @@ int BallshootRun::Run() {
         return ballshoot::MainBody();
     });
     return status;
+}
+
+BallshootGame::BallshootGame() {
+    ballshoot::ResetState();
+    ballshoot::StartUp();
+    headless.platform->onKeyQuery = [this](int key) {
+        int n = static_cast<int>(queries.size());
+        queries.push_back(key);
+        if (onQuery) onQuery(n, key);
+    };
+}
+
+BallshootGame::~BallshootGame() {
+    ballshoot::ResetState();
+}
+
+bool BallshootGame::Frame() {
+    try {
+        ballshoot::Frame();
+    } catch (const pf::EndRequest&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace testing_support
