@@ -35,10 +35,11 @@ std::uint8_t TBall::Upd() {
     const std::int32_t bottom = pf::Whole(top + Wide(rad));
 
     // Only the player's top-left point counts.
-    const std::uint8_t touch = Wide(playerX) > left && Wide(playerY) > top &&
-                                       Wide(playerX) < right && Wide(playerY) < bottom
-                                   ? 1
-                                   : 0;
+    std::uint8_t touch = 0;
+    if (Wide(playerX) > left && Wide(playerY) > top && Wide(playerX) < right &&
+        Wide(playerY) < bottom) {
+        touch = 1;
+    }
 
     if (dry == 1) {
         nrg = Narrow(Wide(nrg) + Wide(gravity));
