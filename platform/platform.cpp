@@ -51,7 +51,7 @@ void Platform::Dispatch(const SysEvent& event) {
             break;
         case SysEvent::Kind::FocusLost:
         case SysEvent::Kind::FocusGained:
-            input.Reset();
+            ResetInput();
             break;
         case SysEvent::Kind::TimerTick:
             timers.Tick(event.timer);
@@ -60,6 +60,12 @@ void Platform::Dispatch(const SysEvent& event) {
         case SysEvent::Kind::Other:
             break;
     }
+}
+
+void Platform::ResetInput() {
+    KeySet down;
+    system.KeysDown(down);
+    input.Reset(down);
 }
 
 void InitFacilities() {

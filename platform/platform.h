@@ -48,6 +48,9 @@ class Platform {
     // Blocks for one message, then handles it and every other pending one.
     void WaitMessages();
     void Dispatch(const SysEvent& event);
+    // Clears polled input; the keys that the system reports down now stay up
+    // until they are released.
+    void ResetInput();
 
   private:
     Platform* previous_ = nullptr;

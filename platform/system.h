@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace pf {
 
 struct SysEvent {
@@ -50,6 +52,10 @@ class System {
     virtual bool Poll(SysEvent& event) = 0;
     // Blocks until an event arrives and takes it.
     virtual void Wait(SysEvent& event) = 0;
+
+    // The virtual keys physically held down at this moment, read from the system
+    // itself rather than from the events handled so far; none without a window.
+    virtual void KeysDown(KeySet& keys) = 0;
 
     // Milliseconds since an arbitrary fixed start (system start on the real one); wraps at 2^32.
     virtual std::uint32_t Millis() = 0;

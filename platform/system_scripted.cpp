@@ -85,6 +85,7 @@ void ScriptedSystem::Sleep(std::uint32_t ms) {
 }
 
 bool ScriptedSystem::DesktopSize(int& width, int& height) {
+    if (!desktopKnown) return false;
     width = desktopWidth;
     height = desktopHeight;
     return true;

@@ -31,6 +31,7 @@ class ScriptedSystem : public System {
     bool Init(std::string& error) override;
     bool Poll(SysEvent& event) override;
     void Wait(SysEvent& event) override;
+    void KeysDown(KeySet& keys) override { keys = keysDown; }
     std::uint32_t Millis() override { return now; }
     void Sleep(std::uint32_t ms) override;
     bool DesktopSize(int& width, int& height) override;
@@ -53,7 +54,9 @@ class ScriptedSystem : public System {
     std::function<void(int)> onPresent;
 
     std::uint32_t now = 1000;  // virtual clock, ms
+    bool desktopKnown = true;  // false: DesktopSize fails
     int desktopWidth = 1024, desktopHeight = 768;
+    KeySet keysDown;  // what KeysDown reports: the keys physically held
     bool failInit = false, failWindow = false, failTimer = false;
     bool keepPictures = true;
     bool windowOpen = false;

@@ -7,8 +7,7 @@
 #include "platform/timer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Cursor;
 
 namespace pf {
 
@@ -19,6 +18,7 @@ class SdlSystem : public System {
     bool Init(std::string& error) override;
     bool Poll(SysEvent& event) override;
     void Wait(SysEvent& event) override;
+    void KeysDown(KeySet& keys) override;
     std::uint32_t Millis() override;
     void Sleep(std::uint32_t ms) override;
     bool DesktopSize(int& width, int& height) override;
@@ -35,13 +35,20 @@ class SdlSystem : public System {
     int wakeFd_ = -1;  // eventfd the timer thread writes after each tick
     int xFd_ = -1;     // the X connection of the open window
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;  // the arrow, shown over the window
+    // Per SDL scancode, the virtual key its last down was reported as, so that
+    // its release reports the same key even if NumLock changed in between.
+    static constexpr int kScancodes = 512;
+    int downKey_[kScancodes] = {};
     int timerIds_[kMaxTimers] = {};
     TimerState* timerStates_[kMaxTimers] = {};
 };
 
-// Translates an SDL keycode to a virtual-key code; 0 when it has none.
-int VirtualKeyFromSdl(int sdlKeycode);
+// Translates an SDL keycode to a virtual-key code; 0 when it has none. With
+// NumLock off the keypad's digits and point are the navigation keys.
+int VirtualKeyFromSdl(int sdlKeycode, bool numLock);
+// The SDL keycode that SDL reports for a key whose unshifted X keysym is
+// `keysym`; 0 for keys that have no virtual-key code.
+int SdlKeycodeFromKeysym(unsigned long keysym);
 
 }  // namespace pf
