@@ -18,6 +18,9 @@
 //                                                until it shows the system's arrow (the
 //                                                cursor font's left_ptr), which the root
 //                                                window must not show; puts the pointer back
+//   x11probe wait-key KEYSYM down|up [TIMEOUT_MS]
+//                                                waits until the X server's keymap has the
+//                                                key in that state
 //   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
@@ -409,6 +412,27 @@ int ArrowCursor(Window window, long timeoutMs) {
     return failures == 0 ? status : 1;
 }
 
+int WaitKey(const char* name, bool down, long timeoutMs) {
+    DisplayPtr display = Open();
+    const KeySym sym = XStringToKeysym(name);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display.get(), sym);
+    if (code == 0) {
+        std::fprintf(stderr, "x11probe: no key for \"%s\"\n", name);
+        return 2;
+    }
+    const long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        char keys[32] = {};
+        XQueryKeymap(display.get(), keys);
+        if (((keys[code / 8] >> (code % 8)) & 1) == (down ? 1 : 0)) return 0;
+        if (NowMs() >= deadline) break;
+        SleepMs(10);
+    }
+    std::fprintf(stderr, "x11probe: %s not %s within %ld ms\n", name, down ? "down" : "up",
+                 timeoutMs);
+    return 1;
+}
+
 int WritePlain(int width, int height, const std::string& path) {
     return Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path) ? 0 : 1;
 }
@@ -418,7 +442,8 @@ int Usage() {
                  "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
                  "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
                  "       wait-drawn WIN X [TIMEOUT_MS] | watch-maps [MAX_MS] |\n"
-                 "       arrow-cursor WIN [TIMEOUT_MS] | png WIDTH HEIGHT OUT.png\n");
+                 "       arrow-cursor WIN [TIMEOUT_MS] | wait-key KEYSYM down|up [TIMEOUT_MS] |\n"
+                 "       png WIDTH HEIGHT OUT.png\n");
     return 2;
 }
 
@@ -448,6 +473,11 @@ int main(int argc, char** argv) {
     }
     if (command == "arrow-cursor" && (argc == 3 || argc == 4))
         return ArrowCursor(ParseWindow(argv[2]), argc == 4 ? std::atol(argv[3]) : 10000);
+    if (command == "wait-key" && (argc == 4 || argc == 5)) {
+        const std::string state = argv[3];
+        if (state != "down" && state != "up") return Usage();
+        return WaitKey(argv[2], state == "down", argc == 5 ? std::atol(argv[4]) : 10000);
+    }
     if (command == "png" && argc == 5) {
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
         if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return Usage();
