@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_scripted.h"
@@ -106,6 +108,35 @@ TEST(Window, FailedOpenGivesAMessage) {
     EXPECT_FALSE(pf::OpenWindow(800, 600));
     EXPECT_NE(pf::LastError().find("cannot open the window"), std::string::npos);
     EXPECT_FALSE(pf::OpenWindow(0, 600));
+}
+
+TEST(Window, DisplayKeptAwakeOnlyWhileAnAskingWindowHasTheFocus) {
+    using Kind = pf::SysEvent::Kind;
+    for (bool keepAwake : {true, false}) {
+        SCOPED_TRACE(keepAwake ? "asks" : "does not ask");
+        pf::ScriptedSystem system;
+        pf::WindowStyle style;
+        style.keepDisplayAwake = keepAwake;
+        pf::RunProgram(
+            "game", system,
+            [&] {
+                pf::InitFacilities();
+                system.Push({Kind::FocusGained});  // before the window: nothing to keep awake
+                pf::Platform::Current().PumpMessages();
+                EXPECT_TRUE(pf::OpenWindow(40, 30));
+                for (Kind kind : {Kind::FocusGained, Kind::FocusLost, Kind::FocusGained}) {
+                    system.Push({kind});
+                    pf::Platform::Current().PumpMessages();
+                }
+                return 0;
+            },
+            style);
+        EXPECT_FALSE(system.windowOpen);
+        // Refused on each focus gain, allowed again on the loss and when the window closes.
+        const std::vector<bool> expected =
+            keepAwake ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
+        EXPECT_EQ(system.displayAwake, expected);
+    }
 }
 
 }  // namespace
