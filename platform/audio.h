@@ -64,7 +64,11 @@ class AudioOutput;
 
 class TChannel {
   public:
+    TChannel() = default;
     ~TChannel();
+    TChannel(const TChannel&) = delete;
+    TChannel& operator=(const TChannel&) = delete;
+
     AudioOutput* output = nullptr;  // null with the silent output and once it is stopped
     SoundRef sound;                 // keeps the samples the voice reads alive
     Voice voice;                    // read and written by the mixer inside the lock
@@ -83,12 +87,14 @@ class AudioOutput {
     // stays silent (one line on stderr says why).
     void Start();
     bool Started() const { return started_; }
-    bool Live() const { return mixer_ != nullptr; }
     // What sounds are converted to: the device's format, or the default.
     const AudioFormat& Format() const { return format_; }
 
+    // A new channel joins the mix; with the silent output it stays apart.
     void Attach(TChannel& channel);
+    // An attached channel leaves the mix (its destructor).
     void Detach(TChannel& channel);
+    // Starts `sound` (in this output's format) on an attached channel.
     void Play(TChannel& channel, const SoundRef& sound);
     bool Playing(const TChannel& channel);
 
