@@ -2,9 +2,8 @@
 //
 // A Platform owns the input state, the timer table, the random generator,
 // the window's graphics and the sound output, and reaches the system through
-// its `System`. The
-// start-up makes one over SdlSystem; tests make one over ScriptedSystem. The
-// free functions of the other headers act on the current one.
+// its `System`. The start-up makes one over SdlSystem; tests make one over
+// ScriptedSystem. The free functions of the other headers act on the current one.
 #pragma once
 
 #include <functional>

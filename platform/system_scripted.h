@@ -42,7 +42,7 @@ class ScriptedSystem : public System {
     void KeepDisplayAwake(bool awake) override;
     bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
                    std::string& error) override;
-    void LockAudio() override { ++audioLocks; }
+    void LockAudio() override {}
     void UnlockAudio() override {}
     void CloseAudio() override;
 
@@ -79,7 +79,6 @@ class ScriptedSystem : public System {
     AudioFormat audioTakes;
     bool audioOpen = false;
     AudioFormat audio;  // of the open (or last) output
-    int audioLocks = 0;
     int audioCloses = 0;
     bool keepMixed = true;
     std::vector<std::int16_t> mixed;  // every sample mixed, in order, unless !keepMixed
