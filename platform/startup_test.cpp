@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_scripted.h"

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -33,9 +34,10 @@ std::uint64_t MonotonicMs() {
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Window-manager hints in the Motif format: move, minimise and close; no resize,
-// no maximise; border, title, system menu and minimise box.
-void SetFrameHints(SDL_Window* window) {
+// Window-manager hints in the Motif format: move and close, with minimise when
+// `minimiseBox`; no resize, no maximise; border, title and system menu, and
+// the minimise box when asked.
+void SetFrameHints(SDL_Window* window, bool minimiseBox) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -54,9 +56,13 @@ void SetFrameHints(SDL_Window* window) {
         kDecorMenu = 1ul << 4,
         kDecorMinimize = 1ul << 5,
     };
-    unsigned long hints[5] = {kHintsFunctions | kHintsDecorations,
-                              kFuncMove | kFuncMinimize | kFuncClose,
-                              kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
+    unsigned long functions = kFuncMove | kFuncClose;
+    unsigned long decorations = kDecorBorder | kDecorTitle | kDecorMenu;
+    if (minimiseBox) {
+        functions |= kFuncMinimize;
+        decorations |= kDecorMinimize;
+    }
+    unsigned long hints[5] = {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
     XChangeProperty(display, xwindow, hintsAtom, hintsAtom, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
     XFlush(display);
@@ -70,6 +76,33 @@ Display* X11DisplayOf(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
 }
+
+// ALSA writes lines of its own to stderr when no sound card answers. While
+// the device opens they go nowhere: the silent output says why in one line.
+class QuietAlsa {
+  public:
+    QuietAlsa() {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+        library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);  // SDL's own copy
+        if (library_ == nullptr) return;
+        set_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+        if (set_ != nullptr) set_(&Quiet);
+    }
+    ~QuietAlsa() {
+        if (set_ != nullptr) set_(nullptr);  // ALSA's default handler again
+        if (library_ != nullptr) dlclose(library_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+  private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void Quiet(const char*, int, const char*, int, const char*, ...) {}
+    void* library_ = nullptr;
+    SetHandler set_ = nullptr;
+};
 
 }  // namespace
 
@@ -102,6 +135,7 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
 }  // namespace
 
 SdlSystem::~SdlSystem() {
+    CloseAudio();
     for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
     if (initialised_) SDL_Quit();
@@ -118,6 +152,9 @@ bool SdlSystem::Init(std::string& error) {
     // A plain (shared-memory) window surface: the GL-backed one makes SDL destroy
     // and re-create the window the first time it hands out the surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL refuses the screen saver for the whole process by default; only a
+    // window that asks refuses it, and only while it has the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')
@@ -265,7 +302,7 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
         window_ = nullptr;
         return false;
     }
-    SetFrameHints(window_);
+    SetFrameHints(window_, request.minimiseBox);
     // The arrow, not whatever the desktop shows behind the window.
     cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (cursor_ != nullptr) SDL_SetCursor(cursor_);
@@ -330,6 +367,78 @@ void SdlSystem::StopTimer(int slot) {
     timerIds_[slot] = 0;
     delete timerStates_[slot];
     timerStates_[slot] = nullptr;
+}
+
+void SdlSystem::KeepDisplayAwake(bool awake) {
+    if (awake) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void SdlSystem::AudioThunk(void* self, std::uint8_t* stream, int bytes) {
+    auto* system = static_cast<SdlSystem*>(self);
+    system->audioCallback_(system->audioUser_, reinterpret_cast<std::int16_t*>(stream),
+                           bytes / static_cast<int>(sizeof(std::int16_t)));
+}
+
+bool SdlSystem::OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                          std::string& error) {
+    if (audioDevice_ != 0) {
+        error = "the sound output is already open";
+        return false;
+    }
+    // SDL's own audio subsystem, brought up only now: a program that plays
+    // nothing never touches the sound system.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = static_cast<Uint16>(format.frames);
+    wanted.callback = &SdlSystem::AudioThunk;
+    wanted.userdata = this;
+    audioCallback_ = callback;
+    audioUser_ = user;
+    SDL_AudioSpec got{};
+    {
+        QuietAlsa quiet;
+        // Samples stay 16-bit (SDL converts for the device when it must); rate
+        // and channel count are the device's own, the sounds are converted to them.
+        audioDevice_ =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    }
+    if (audioDevice_ == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    format.rate = got.freq;
+    format.channels = got.channels;
+    format.frames = got.samples;
+    SDL_PauseAudioDevice(audioDevice_, 0);
+    return true;
+}
+
+void SdlSystem::LockAudio() {
+    if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+}
+
+void SdlSystem::UnlockAudio() {
+    if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+}
+
+void SdlSystem::CloseAudio() {
+    if (audioDevice_ == 0) return;
+    // Returns once SDL's audio thread has ended: the callback cannot run after this.
+    SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 int VirtualKeyFromSdl(int sym, bool numLock) {

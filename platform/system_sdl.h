@@ -1,4 +1,5 @@
-// The real system: SDL2 for the display, events, timer thread and presenting.
+// The real system: SDL2 for the display, events, timer thread, presenting and
+// the sound output.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ class SdlSystem : public System {
     void CloseWindow() override;
     bool StartTimer(int slot, std::uint32_t periodMs) override;
     void StopTimer(int slot) override;
+    void KeepDisplayAwake(bool awake) override;
+    bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                   std::string& error) override;
+    void LockAudio() override;
+    void UnlockAudio() override;
+    void CloseAudio() override;
 
     struct TimerState;  // shared with SDL's timer thread
 
@@ -42,6 +49,10 @@ class SdlSystem : public System {
     int downKey_[kScancodes] = {};
     int timerIds_[kMaxTimers] = {};
     TimerState* timerStates_[kMaxTimers] = {};
+    std::uint32_t audioDevice_ = 0;  // SDL's device id; 0 while closed
+    AudioCallback audioCallback_ = nullptr;
+    void* audioUser_ = nullptr;
+    static void AudioThunk(void* self, std::uint8_t* stream, int bytes);
 };
 
 // Translates an SDL keycode to a virtual-key code; 0 when it has none. With

@@ -76,6 +76,7 @@ void CloseWindow() {
     Platform* platform = Platform::Active();
     if (platform == nullptr || !platform->graphics) return;
     platform->input.Reset();
+    if (platform->windowStyle.keepDisplayAwake) platform->system.KeepDisplayAwake(false);
     platform->system.CloseWindow();
     platform->graphics.reset();
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "platform/startup.h"
 #include "platform/system_scripted.h"
 
 namespace {
@@ -88,6 +90,35 @@ TEST(Window, UnknownDesktopPutsTheWindowAtTheCorner) {
     ASSERT_TRUE(pf::OpenWindow(800, 600));
     EXPECT_EQ(system.window.x, 0);
     EXPECT_EQ(system.window.y, 0);
+}
+
+TEST(Window, DisplayKeptAwakeOnlyWhileAnAskingWindowHasTheFocus) {
+    using Kind = pf::SysEvent::Kind;
+    for (bool keepAwake : {true, false}) {
+        SCOPED_TRACE(keepAwake ? "asks" : "does not ask");
+        pf::ScriptedSystem system;
+        pf::WindowStyle style;
+        style.keepDisplayAwake = keepAwake;
+        pf::RunProgram(
+            "game", system,
+            [&] {
+                pf::InitFacilities();
+                system.Push({Kind::FocusGained});  // before the window: nothing to keep awake
+                pf::Platform::Current().PumpMessages();
+                EXPECT_TRUE(pf::OpenWindow(40, 30));
+                for (Kind kind : {Kind::FocusGained, Kind::FocusLost, Kind::FocusGained}) {
+                    system.Push({kind});
+                    pf::Platform::Current().PumpMessages();
+                }
+                return 0;
+            },
+            style);
+        EXPECT_FALSE(system.windowOpen);
+        // Refused on each focus gain, allowed again on the loss and when the window closes.
+        const std::vector<bool> expected =
+            keepAwake ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
+        EXPECT_EQ(system.displayAwake, expected);
+    }
 }
 
 }  // namespace
