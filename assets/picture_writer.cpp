@@ -340,6 +340,7 @@ struct JpegJob {
     int width = 0, height = 0, components = 3, quality = 90;
     bool progressive = false;
     bool arithmetic = false;
+    bool scanPerComponent = false;
     const std::vector<JSAMPLE>* samples = nullptr;
 };
 
@@ -366,6 +367,12 @@ bool RunJpeg(const JpegJob& job, JpegSink& sink, JpegErrors& errors) {
     jpeg_set_quality(&cinfo, job.quality, TRUE);
     if (job.progressive) jpeg_simple_progression(&cinfo);
     cinfo.arith_code = job.arithmetic ? TRUE : FALSE;
+    static const jpeg_scan_info kScanPerComponent[3] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    if (job.scanPerComponent && job.components == 3) {
+        cinfo.scan_info = kScanPerComponent;
+        cinfo.num_scans = 3;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(job.width) * job.components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -381,7 +388,7 @@ bool RunJpeg(const JpegJob& job, JpegSink& sink, JpegErrors& errors) {
 }  // namespace
 
 Bytes EncodeJpeg(const pf::Surface& picture, int quality, bool progressive, bool grey,
-                 bool arithmetic) {
+                 bool arithmetic, bool scanPerComponent) {
     CheckPicture(picture, "JPEG");
     JpegJob job;
     job.width = picture.width;
@@ -390,6 +397,7 @@ Bytes EncodeJpeg(const pf::Surface& picture, int quality, bool progressive, bool
     job.quality = quality;
     job.progressive = progressive;
     job.arithmetic = arithmetic;
+    job.scanPerComponent = scanPerComponent;
 
     std::vector<JSAMPLE> samples(picture.pixels.size() * job.components);
     std::size_t i = 0;

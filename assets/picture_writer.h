@@ -22,9 +22,10 @@ struct PngOptions {
 // Encodes `picture` (0xAARRGGBB) as PNG; throws std::runtime_error on failure.
 Bytes EncodePng(const pf::Surface& picture, const PngOptions& options = {});
 // Encodes the RGB of `picture` as a baseline (or progressive) JPEG, Huffman or
-// arithmetic coded.
+// arithmetic coded; `scanPerComponent`: sequential, one scan for each colour
+// component instead of one interleaved scan.
 Bytes EncodeJpeg(const pf::Surface& picture, int quality = 90, bool progressive = false,
-                 bool grey = false, bool arithmetic = false);
+                 bool grey = false, bool arithmetic = false, bool scanPerComponent = false);
 
 void WriteFile(const std::string& path, const Bytes& bytes);  // creates parent folders
 

@@ -92,8 +92,8 @@ void BM_Pacing(benchmark::State& state, Loop loop, bool show) {
         const double cpu = CpuSeconds() - cpu0;
         state.SetIterationTime(wall);
 
-        // The first passes find the ticks counted while the window opened and
-        // return at once; the steady state starts after them.
+        // The first passes find ticks that came while the window opened still
+        // queued and return at once; the steady state starts after them.
         std::vector<double> gaps;
         for (std::size_t k = kWarmUp + 1; k < system.presents.size(); ++k) {
             gaps.push_back(std::chrono::duration<double, std::milli>(system.presents[k] -

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # window.sh SCREEN X Y: on an Xvfb screen of SCREEN (WIDTHxHEIGHT) the game's
-# window has an 800 × 600 client area at (X, Y), its title, a fixed size and a
-# frame without resize or maximise; a window manager's close request leaves
-# the game running, and Escape ends it with status 0.
+# window has an 800 × 600 client area at (X, Y), its title, a fixed size, a
+# frame without resize or maximise and the arrow pointer; a window manager's
+# close request leaves the game running, and Escape ends it with status 0.
 source "$(dirname "$0")/lib.sh"
 screen=$1 want_x=$2 want_y=$3
 
@@ -68,6 +68,10 @@ changes=$(awk '$1 == "map" { mapped[$2] = 1 } mapped[$2] { printf "%s %s, ", $1,
 [ "$changes" = "map $win, " ] ||
     fail "top-level windows up to now: ${changes%, } (expected only: map $win)"
 ok "one window, mapped once"
+
+# (After the count of windows: the check maps a small window of its own.)
+"$X11PROBE" arrow-cursor "$win" 20000 || fail "the pointer over the window is not the arrow"
+ok "the arrow pointer over the window"
 
 quit_with_escape "$win"
 ok "Escape ends the game with status 0"

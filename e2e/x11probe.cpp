@@ -14,12 +14,21 @@
 //                                                "unmap ID" or "destroy ID" line per
 //                                                change of a top-level window, until
 //                                                killed or MAX_MS (default 60000) passed
+//   x11probe arrow-cursor WIN [TIMEOUT_MS]       moves the pointer into the window and waits
+//                                                until it shows the system's arrow (the
+//                                                cursor font's left_ptr), which the root
+//                                                window must not show; puts the pointer back
+//   x11probe wait-key KEYSYM down|up [TIMEOUT_MS]
+//                                                waits until the X server's keymap has the
+//                                                key in that state
 //   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -323,6 +332,107 @@ int WatchMaps(long maxMs) {
     return 0;
 }
 
+// The cursor the server shows, as pixels and hot spot.
+struct CursorLook {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const CursorLook&) const = default;
+};
+
+CursorLook CursorAt(Display* display, Window window, int x, int y) {
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    CursorLook look;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr) return look;
+    look.width = image->width;
+    look.height = image->height;
+    look.xhot = image->xhot;
+    look.yhot = image->yhot;
+    look.pixels.assign(image->pixels, image->pixels + std::size_t{image->width} * image->height);
+    XFree(image);
+    return look;
+}
+
+int ArrowCursor(Window window, long timeoutMs) {
+    DisplayPtr display = Open();
+    Display* d = display.get();
+    int events = 0, errors = 0;
+    if (!XFixesQueryExtension(d, &events, &errors)) {
+        std::fprintf(stderr, "x11probe: the X server has no XFIXES extension\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(d);
+    Window ignored = 0;
+    int oldX = 0, oldY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, root, &ignored, &ignored, &oldX, &oldY, &winX, &winY, &mask);
+    int width = 0, height = 0, x = 0, y = 0;
+    if (!ClientArea(d, window, width, height, x, y)) return 1;
+
+    // The reference arrow on a small window of our own, and the root's cursor,
+    // both at a corner of the screen that the game's window does not cover.
+    const int cornerX = x > 40 ? 0 : DisplayWidth(d, DefaultScreen(d)) - 20;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.cursor = XCreateFontCursor(d, XC_left_ptr);
+    const Window reference =
+        XCreateWindow(d, root, cornerX, 0, 10, 10, 0, CopyFromParent, InputOnly, CopyFromParent,
+                      CWOverrideRedirect | CWCursor, &attributes);
+    const CursorLook onRoot = CursorAt(d, root, cornerX + 15, 15);
+    XMapWindow(d, reference);
+    const CursorLook arrow = CursorAt(d, reference, 5, 5);
+    XDestroyWindow(d, reference);
+    int status = 1;
+    if (arrow.pixels.empty() || arrow == onRoot) {
+        std::fprintf(stderr, "x11probe: the root window shows the arrow too; nothing to tell\n");
+    } else {
+        const long deadline = NowMs() + timeoutMs;
+        CursorLook shown;
+        for (;;) {
+            shown = CursorAt(d, window, width / 2, height / 2);
+            if (shown == arrow) {
+                status = 0;
+                break;
+            }
+            if (NowMs() >= deadline) {
+                std::fprintf(stderr,
+                             "x11probe: over 0x%lx the cursor is %dx%d, hot spot (%d, %d)%s; "
+                             "the arrow is %dx%d, hot spot (%d, %d)\n",
+                             window, shown.width, shown.height, shown.xhot, shown.yhot,
+                             shown == onRoot ? " (the root window's)" : "", arrow.width,
+                             arrow.height, arrow.xhot, arrow.yhot);
+                break;
+            }
+            SleepMs(20);
+        }
+    }
+    XWarpPointer(d, None, root, 0, 0, 0, 0, oldX, oldY);
+    XSync(d, False);
+    return failures == 0 ? status : 1;
+}
+
+int WaitKey(const char* name, bool down, long timeoutMs) {
+    DisplayPtr display = Open();
+    const KeySym sym = XStringToKeysym(name);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display.get(), sym);
+    if (code == 0) {
+        std::fprintf(stderr, "x11probe: no key for \"%s\"\n", name);
+        return 2;
+    }
+    const long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        char keys[32] = {};
+        XQueryKeymap(display.get(), keys);
+        if (((keys[code / 8] >> (code % 8)) & 1) == (down ? 1 : 0)) return 0;
+        if (NowMs() >= deadline) break;
+        SleepMs(10);
+    }
+    std::fprintf(stderr, "x11probe: %s not %s within %ld ms\n", name, down ? "down" : "up",
+                 timeoutMs);
+    return 1;
+}
+
 int WritePlain(int width, int height, const std::string& path) {
     return Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path) ? 0 : 1;
 }
@@ -332,6 +442,7 @@ int Usage() {
                  "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
                  "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
                  "       wait-drawn WIN X [TIMEOUT_MS] | watch-maps [MAX_MS] |\n"
+                 "       arrow-cursor WIN [TIMEOUT_MS] | wait-key KEYSYM down|up [TIMEOUT_MS] |\n"
                  "       png WIDTH HEIGHT OUT.png\n");
     return 2;
 }
@@ -359,6 +470,13 @@ int main(int argc, char** argv) {
     if (command == "wait-drawn" && (argc == 4 || argc == 5)) {
         return WaitDrawn(ParseWindow(argv[2]), std::atoi(argv[3]),
                          argc == 5 ? std::atol(argv[4]) : 10000);
+    }
+    if (command == "arrow-cursor" && (argc == 3 || argc == 4))
+        return ArrowCursor(ParseWindow(argv[2]), argc == 4 ? std::atol(argv[3]) : 10000);
+    if (command == "wait-key" && (argc == 4 || argc == 5)) {
+        const std::string state = argv[3];
+        if (state != "down" && state != "up") return Usage();
+        return WaitKey(argv[2], state == "down", argc == 5 ? std::atol(argv[4]) : 10000);
     }
     if (command == "png" && argc == 5) {
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

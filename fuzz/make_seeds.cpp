@@ -1,7 +1,10 @@
 // Writes the seed corpora for the decoder fuzz targets: small valid PNGs of
-// every colour type, depth and interlace, and JPEGs grey and colour, baseline,
-// progressive and arithmetic-coded.
-//   make_fuzz_seeds OUT  →  OUT/png/*.png, OUT/jpeg/*.jpg
+// every colour type, depth and interlace, JPEGs grey and colour, baseline,
+// progressive and arithmetic-coded, and short Ogg Vorbis sounds of several
+// channel counts and rates.
+//   make_fuzz_seeds OUT  →  OUT/png/*.png, OUT/jpeg/*.jpg, OUT/ogg/*.ogg
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "assets/picture_writer.h"
+#include "assets/sound_writer.h"
 
 namespace {
 
@@ -21,6 +25,19 @@ pf::Surface Sample(int w, int h, bool alpha) {
             s.At(x, y) = pf::Argb(alpha ? (x * 37 + y * 11) % 256 : 255, (x * 40) % 256,
                                   (y * 50) % 256, (x * y * 9) % 256);
     return s;
+}
+
+// A short chirp in every channel, channel c a little quieter than c − 1.
+std::vector<std::int16_t> Chirp(int frames, int channels, int rate) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        const double v = 9000.0 * std::sin(2.0 * M_PI * (300.0 + 2000.0 * t) * t);
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(i) * channels + c] =
+                static_cast<std::int16_t>(v / (c + 1));
+    }
+    return samples;
 }
 
 }  // namespace
@@ -77,6 +94,19 @@ int main(int argc, char** argv) {
                           assets::EncodeJpeg(picture, 75, false, false, true));
         assets::WriteFile(out + "/jpeg/arithmetic-progressive.jpg",
                           assets::EncodeJpeg(picture, 75, true, false, true));
+        struct Ogg {
+            const char* name;
+            int channels, rate, frames;
+        } oggs[] = {
+            {"mono-8k", 1, 8000, 400},        {"mono-44k", 1, 44100, 2000},
+            {"stereo-22k", 2, 22050, 1500},   {"stereo-48k", 2, 48000, 2400},
+            {"surround-5.1", 6, 48000, 1200}, {"surround-7.1", 8, 44100, 1000},
+        };
+        for (const Ogg& o : oggs) {
+            assets::WriteFile(
+                out + "/ogg/" + o.name + ".ogg",
+                assets::EncodeOgg(Chirp(o.frames, o.channels, o.rate), o.channels, o.rate, 0.1f));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
         return 1;

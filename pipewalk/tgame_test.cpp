@@ -40,7 +40,8 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 struct GameRun {
     testing_support::PipewalkFixture fixture;
     pf::ScriptedSystem system;
-    std::vector<int> queries;  // key codes asked, in order
+    std::vector<int> queries;          // key codes asked, in order
+    std::function<void(int)> onQuery;  // called at each key query, before it handles messages
     int status = -1;
 
     GameRun() { pipewalk::ResetState(); }
@@ -48,7 +49,10 @@ struct GameRun {
 
     void Run() {
         status = pf::RunProgram("pipewalk", system, [this] {
-            pf::Platform::Current().onKeyQuery = [this](int key) { queries.push_back(key); };
+            pf::Platform::Current().onKeyQuery = [this](int key) {
+                queries.push_back(key);
+                if (onQuery) onQuery(key);
+            };
             return pipewalk::MainBody();
         });
     }
@@ -141,6 +145,22 @@ TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
     const auto& presents = game.system.presents;
     for (std::size_t i = 5; i < presents.size(); ++i)
         EXPECT_EQ(presents[i].time - presents[i - 1].time, 33u) << i;
+}
+
+// Every pass takes 40 ms, and its Escape query counts the tick that came
+// meanwhile: the next wait blocks until the tick after, so passes are two
+// periods apart instead of running back to back.
+TEST(GameLoop, APassOutlastingATickWaitsForTheNextTick) {
+    GameRun game;
+    game.onQuery = [&](int key) {
+        if (key == pf::vk::kEscape) game.system.Advance(40);
+    };
+    game.EscapeAfterPresent(10);
+    game.Run();
+    const auto& presents = game.system.presents;
+    ASSERT_EQ(presents.size(), 11u);
+    for (std::size_t i = 5; i < presents.size(); ++i)
+        EXPECT_EQ(presents[i].time - presents[i - 1].time, 66u) << i;
 }
 
 TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {

@@ -1,6 +1,7 @@
 #include "pipewalk/tmap.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "pipewalk/globals.h"
 #include "platform/draw.h"
@@ -9,6 +10,17 @@
 
 namespace pipewalk {
 
+namespace {
+
+// One draw of a hole column, 2 to 8: truncated toward zero, the low 8 bits
+// make the byte.
+std::uint8_t DrawHoleColumn() {
+    double drawn = std::trunc(pf::RandomRange(2.0, 9.0));
+    return static_cast<std::uint8_t>(static_cast<std::int64_t>(drawn) & 0xFF);
+}
+
+}  // namespace
+
 int TMap::Init() {
     rightExitImage = pf::Require(pf::LoadImage("img/map/rechter_ausgang.png", -1));
     leftExitImage = pf::Require(pf::LoadImage("img/map/linker_ausgang.png", -1));
@@ -16,12 +28,6 @@ int TMap::Init() {
     floorImage = pf::Require(pf::LoadImage("img/rohre.png", -1));
     breakImage = pf::Require(pf::LoadImage("img/bruch.png", -1));
     return 0;
-}
-
-std::uint8_t TMap::DrawHoleColumn() {
-    // Truncated toward zero; the low 8 bits make the byte.
-    double drawn = std::trunc(pf::RandomRange(2.0, 9.0));
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(drawn) & 0xFF);
 }
 
 int TMap::Create() {

@@ -2,8 +2,6 @@
 // drawn as that one picture every frame.
 #pragma once
 
-#include <cstdint>
-
 namespace pipewalk {
 
 struct TMap {
@@ -16,9 +14,6 @@ struct TMap {
     static int Draw();
     // Draws `mapImage` at (200, 0).
     static int DrawSimple();
-
-    // One draw of a hole column: 2 to 8.
-    static std::uint8_t DrawHoleColumn();
 };
 
 }  // namespace pipewalk

@@ -17,7 +17,8 @@ bool ProbeHits(std::int32_t x, std::int32_t y) {
                              *mapImage, 200.0f, 0.0f, 0);
 }
 
-// Position arithmetic wraps instead of overflowing after months of falling.
+// Position arithmetic, probe points included, wraps at 32 bits instead of
+// overflowing after months of falling or walking.
 std::int32_t Moved(std::int32_t value, std::int32_t by) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                      static_cast<std::uint32_t>(by));
@@ -42,17 +43,17 @@ int TWobble::Init() {
 int TWobble::Update() {
     if (lock > 0) --lock;
 
-    if (!ProbeHits(figureX, figureY + 10)) {
+    if (!ProbeHits(figureX, Moved(figureY, 10))) {
         figureY = Moved(figureY, 4);  // in the air: fall
         lock = 2;
     } else {
-        while (ProbeHits(figureX, figureY + 9)) figureY = Moved(figureY, -1);  // climb out
+        while (ProbeHits(figureX, Moved(figureY, 9))) figureY = Moved(figureY, -1);  // climb out
     }
 
     if (jump > 0) {
         lock = 30;
         --jump;
-        if (!ProbeHits(figureX, figureY - 8)) {
+        if (!ProbeHits(figureX, Moved(figureY, -8))) {
             figureY = Moved(figureY, -10);
         } else {
             jump = 0;  // head against something solid

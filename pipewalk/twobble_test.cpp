@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,36 @@ TEST(Figure, AHoleUnderTheReferenceColumnDropsIt) {
     f.Place(401, 290);
     f.Update();
     EXPECT_EQ(pipewalk::figureY, 290);
+}
+
+// Positions and probe points wrap at 32 bits; nothing up there collides.
+TEST(Figure, PositionsWrapAtTheEdgesOf32Bits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        const char* name;
+        std::int32_t x, y;
+        std::uint8_t jump;
+        int key;
+        std::int32_t wantX, wantY;
+    } cases[] = {
+        {"falls past the largest y", 400, kMax - 3, 0, 0, 400, kMin},
+        {"ground probe past the largest y", 400, kMax - 9, 0, 0, 400, kMax - 5},
+        {"jumps past the smallest y", 400, kMin + 5, 1, 0, 400, kMax},
+        {"walks past the largest x", kMax - 1, 0, 0, kRight, kMin + 2, 4},
+        {"walks past the smallest x", kMin + 1, 0, 0, kLeft, kMax - 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure f;
+        f.Solid(200, 0, 800, 600);  // solid wherever the level is: only the wrap keeps it off
+        f.Place(c.x, c.y);
+        pipewalk::jump = c.jump;
+        if (c.key != 0) f.Press(c.key);
+        f.Update();
+        EXPECT_EQ(pipewalk::figureX, c.wantX);
+        EXPECT_EQ(pipewalk::figureY, c.wantY);
+    }
 }
 
 TEST(Figure, KeyQueriesFollowTheTableInOrder) {

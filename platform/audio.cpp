@@ -1,59 +1,148 @@
-// Placeholder until the mixer lands: sounds decode, the output is silent.
+// The sound output, channels and loading sounds for it.
 #include "platform/audio.h"
 
-#include <vorbis/vorbisfile.h>
-
-#include <cstdint>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "platform/error.h"
+#include "platform/platform.h"
 
 namespace pf {
 
-class TSound {
+namespace {
+
+// The current platform's output, started: the first sound operation opens it.
+AudioOutput& StartedOutput() {
+    Platform& platform = Platform::Current();
+    if (!platform.audio) platform.audio = std::make_unique<AudioOutput>(platform.system);
+    platform.audio->Start();
+    return *platform.audio;
+}
+
+// Excludes the mixer for one scope.
+class AudioLock {
   public:
-    int channels = 0;
-    long rate = 0;
-    std::vector<std::int16_t> samples;  // interleaved
+    explicit AudioLock(System& system) : system_(system) { system_.LockAudio(); }
+    ~AudioLock() { system_.UnlockAudio(); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+
+  private:
+    System& system_;
 };
 
-class TChannel {};
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+    Stop();
+}
+
+void AudioOutput::Start() {
+    if (started_) return;
+    started_ = true;
+    AudioFormat format = kDefaultAudioFormat;
+    std::string error;
+    if (!system_.OpenAudio(format, &AudioOutput::Callback, this, error)) {
+        std::fprintf(stderr, "no sound output (%s): playing silently\n", error.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    // The output runs from here on; it mixes silence until the mixer is in.
+    auto mixer = std::make_unique<Mixer>();
+    AudioLock lock(system_);
+    format_ = format;
+    mixer_ = std::move(mixer);
+}
+
+void AudioOutput::Callback(void* user, std::int16_t* out, int samples) {
+    auto* output = static_cast<AudioOutput*>(user);
+    if (output->mixer_) {
+        output->mixer_->Mix(out, static_cast<std::size_t>(samples));
+    } else {
+        std::fill(out, out + samples, std::int16_t{0});
+    }
+}
+
+void AudioOutput::Attach(TChannel& channel) {
+    if (!mixer_) return;
+    channels_.push_back(&channel);
+    channel.output = this;
+    AudioLock lock(system_);
+    mixer_->Attach(channel.voice);
+}
+
+void AudioOutput::Detach(TChannel& channel) {
+    {
+        AudioLock lock(system_);
+        mixer_->Detach(channel.voice);
+    }
+    channels_.erase(std::find(channels_.begin(), channels_.end(), &channel));
+    channel.output = nullptr;
+}
+
+void AudioOutput::Play(TChannel& channel, const SoundRef& sound) {
+    // The sound played until now stays alive until the mixer can no longer read it.
+    SoundRef previous = std::exchange(channel.sound, sound);
+    AudioLock lock(system_);
+    Mixer::Start(channel.voice, sound->pcm.samples.data(), sound->pcm.samples.size());
+}
+
+bool AudioOutput::Playing(const TChannel& channel) {
+    AudioLock lock(system_);
+    return channel.voice.playing;
+}
+
+void AudioOutput::Stop() {
+    if (!mixer_) return;
+    system_.CloseAudio();
+    for (TChannel* channel : channels_) {
+        channel->output = nullptr;
+        channel->voice.playing = false;
+    }
+    channels_.clear();
+    mixer_.reset();
+}
+
+TChannel::~TChannel() {
+    if (output != nullptr) output->Detach(*this);
+}
 
 SoundRef LoadSound(const std::string& path, int /*flags*/) {
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) {
-        SetLastError("cannot load \"" + path + "\": not a readable Ogg Vorbis file");
+    const AudioFormat& format = StartedOutput().Format();
+    std::string error;
+    std::optional<Pcm> pcm = ReadSound(path, format.rate, format.channels, error);
+    if (!pcm) {
+        SetLastError(error);
         return nullptr;
     }
     auto sound = std::make_shared<TSound>();
-    vorbis_info* info = ov_info(&file, -1);
-    sound->channels = info->channels;
-    sound->rate = info->rate;
-    char buffer[4096];
-    int section = 0;
-    for (;;) {
-        long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
-        if (got == 0) break;
-        if (got < 0) {
-            ov_clear(&file);
-            SetLastError("cannot load \"" + path + "\": corrupt Ogg Vorbis data");
-            return nullptr;
-        }
-        auto* s = reinterpret_cast<std::int16_t*>(buffer);
-        sound->samples.insert(sound->samples.end(), s, s + got / 2);
-    }
-    ov_clear(&file);
+    sound->pcm = std::move(*pcm);
     return sound;
 }
 
 ChannelRef AllocChannel() {
-    return std::make_shared<TChannel>();
+    AudioOutput& output = StartedOutput();
+    auto channel = std::make_shared<TChannel>();
+    output.Attach(*channel);
+    return channel;
 }
 
-void PlaySound(const SoundRef& /*sound*/, const ChannelRef& /*channel*/) {}
+void PlaySound(const SoundRef& sound, const ChannelRef& channel) {
+    if (!sound || !channel || channel->output == nullptr) return;
+    const AudioFormat& format = channel->output->Format();
+    // A sound loaded for another output's format cannot be mixed into this one.
+    if (sound->pcm.rate != format.rate || sound->pcm.channels != format.channels) return;
+    channel->output->Play(*channel, sound);
+}
 
-bool ChannelPlaying(const ChannelRef& /*channel*/) {
-    return false;
+bool ChannelPlaying(const ChannelRef& channel) {
+    return channel && channel->output != nullptr && channel->output->Playing(*channel);
+}
+
+void StopSoundOutput() {
+    Platform* platform = Platform::Active();
+    if (platform != nullptr && platform->audio) platform->audio->Stop();
 }
 
 }  // namespace pf

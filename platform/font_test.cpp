@@ -42,6 +42,38 @@ TEST(Font, TextIsPlacedGlyphByGlyphAndSkipsOtherCharacters) {
     }
 }
 
+// A few glyphs as drawn, against rows written out by hand: catches a changed
+// table, a reversed bit order or a shifted row, which pictures made from the
+// table itself cannot.
+TEST(Font, GlyphsAsDrawnMatchRowsWrittenOutByHand) {
+    // 'L', 'g' and '7' side by side, 8 pixels apart.
+    const char* const rows[16] = {
+        "........................",  //
+        "........................",  //
+        "##..............#######.",  //
+        "##..............##...##.",  //
+        "##...................##.",  //
+        "##.......######......##.",  //
+        "##......##...##.....##..",  //
+        "##......##...##....##...",  //
+        "##......##...##...##....",  //
+        "##......##...##...##....",  //
+        "##......##...##...##....",  //
+        ".######..#####....##....",  //
+        ".............##.........",  //
+        ".............##.........",  //
+        "........######..........",  //
+        "........................",  //
+    };
+    pf::Surface target(24, 16, pf::Argb(255, 0, 0, 0));
+    pf::DrawTextOn(target, pf::DrawState{}, "Lg7", 0.0f, 0.0f);
+    for (int y = 0; y < 16; ++y) {
+        std::string drawn;
+        for (int x = 0; x < 24; ++x) drawn += pf::RgbOf(target.At(x, y)) != 0 ? '#' : '.';
+        EXPECT_EQ(drawn, rows[y]) << "row " << y;
+    }
+}
+
 TEST(Font, EveryPrintableGlyphHasInkAndSpaceHasNone) {
     for (int c = 33; c < 127; ++c) {
         const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(c));

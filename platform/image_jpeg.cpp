@@ -27,6 +27,10 @@ struct JpegErrors {
     jpeg_error_mgr pub;  // first: libjpeg hands the callbacks a pointer to it
     std::jmp_buf jump;
     char cause[JMSG_LENGTH_MAX];
+    // What the decoder has seen of the data so far, for the warnings below.
+    bool headerRead;
+    int dataEnds;                // times the data ran out (libjpeg then supplies an end marker)
+    unsigned componentsInScans;  // bit per component that some scan has carried
 };
 
 struct JpegDecoder {
@@ -49,24 +53,53 @@ void OnJpegError(j_common_ptr cinfo) {
     std::longjmp(ErrorsOf(cinfo).jump, 1);
 }
 
-// libjpeg only warns when the data ends early, be it the whole file (it then
-// invents an end of image) or one scan before its last block (it fills the rest
-// with grey); a picture that lacks part of its data is refused instead. Other
-// warnings (corrupt data that libjpeg recovers from) pass, silently.
+[[noreturn]] void Truncated(j_common_ptr cinfo) {
+    std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+    std::longjmp(ErrorsOf(cinfo).jump, 1);
+}
+
+// libjpeg only warns when the data ends early. Running out inside a scan
+// (before its last block: libjpeg fills the rest with grey) refuses the
+// picture. Running out where the next marker should come makes libjpeg supply
+// the end-of-image marker itself: that passes once, after the header, in a
+// Huffman-coded picture (the arithmetic decoder reads past its data silently,
+// so a cut scan cannot be told from a whole one there), and the picture is
+// then checked for scans that never came (ReadJpegRows). Other warnings
+// (corrupt data that libjpeg recovers from) pass, silently.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
+    JpegErrors& errors = ErrorsOf(cinfo);
     const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-        std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "truncated JPEG data");
-        std::longjmp(ErrorsOf(cinfo).jump, 1);
+    if (code == JWRN_HIT_MARKER) Truncated(cinfo);
+    if (code == JWRN_JPEG_EOF) {
+        const bool arithmetic = reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code;
+        if (!errors.headerRead || arithmetic || ++errors.dataEnds > 1) Truncated(cinfo);
+        return;
     }
     cinfo->err->num_warnings++;
 }
 
+// True when every component got all its data: each in a scan of a sequential
+// picture; every coefficient refined to its last bit in a progressive one.
+bool AllScansArrived(const jpeg_decompress_struct& cinfo, unsigned componentsInScans) {
+    if (!cinfo.progressive_mode) return componentsInScans == (1u << cinfo.num_components) - 1;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (cinfo.coef_bits[c][k] != 0) return false;
+        }
+    }
+    return true;
+}
+
 void OnJpegOutput(j_common_ptr) {}
 
+// Called before each stretch of input is decoded, so it sees every scan.
 void OnJpegProgress(j_common_ptr cinfo) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    for (int i = 0; i < decompress->comps_in_scan; ++i) {
+        const int index = decompress->cur_comp_info[i]->component_index;
+        if (index >= 0 && index < 32) ErrorsOf(cinfo).componentsInScans |= 1u << index;
+    }
     if (decompress->input_scan_number > kMaxJpegScans) {
         std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "too many JPEG scans (over %d)",
                       kMaxJpegScans);
@@ -86,6 +119,7 @@ bool ReadJpegHeader(JpegDecoder* decoder, const std::uint8_t* data, std::size_t 
     decoder->cinfo.progress = &decoder->progress;  // after creation, which clears it
     jpeg_mem_src(&decoder->cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&decoder->cinfo, TRUE);
+    decoder->errors.headerRead = true;
     decoder->cinfo.out_color_space = kArgbWords;
     return true;
 }
@@ -107,6 +141,13 @@ bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
             std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
             return false;
         }
+    }
+    // A picture of several scans has been read to its end by now; one that
+    // ended early lacks scans or refinements.
+    if (decoder->errors.dataEnds > 0 &&
+        !AllScansArrived(cinfo, decoder->errors.componentsInScans)) {
+        std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+        return false;
     }
     jpeg_finish_decompress(&cinfo);
     return true;

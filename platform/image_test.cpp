@@ -102,6 +102,14 @@ std::size_t Marker(const Bytes& jpeg, std::uint8_t code) {
     return 0;
 }
 
+// Offset of the last JPEG marker FF `code`.
+std::size_t LastMarker(const Bytes& jpeg, std::uint8_t code) {
+    for (std::size_t i = jpeg.size() - 1; i-- > 0;)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code) return i;
+    ADD_FAILURE() << "no marker " << int(code);
+    return 0;
+}
+
 // A JPEG whose frame header claims width × height.
 Bytes WithSofSize(Bytes jpeg, std::uint8_t sof, int width, int height) {
     const std::size_t at = Marker(jpeg, sof);
@@ -437,6 +445,7 @@ TEST(ImageHostile, BrokenFilesGiveNoImageAndNameFileAndCause) {
     const Bytes progressive = assets::EncodeJpeg(picture, 90, true);
     const Bytes arithmetic = assets::EncodeJpeg(picture, 75, false, false, true);
     const Bytes arithmeticProgressive = assets::EncodeJpeg(picture, 75, true, false, true);
+    const Bytes scanPerComponent = assets::EncodeJpeg(picture, 90, false, false, false, true);
     const PngChunk ihdr = Find(png, "IHDR");
     const PngChunk idat = Find(png, "IDAT");
     const Bytes afterIhdr(png.begin() + 33, png.end());
@@ -479,7 +488,13 @@ TEST(ImageHostile, BrokenFilesGiveNoImageAndNameFileAndCause) {
         {"jpeg SOI only", "\xff\xd8\xff", "truncated JPEG data"},
         {"jpeg cut in header", Str(Cut(jpeg, 30)), "truncated JPEG data"},
         {"jpeg cut in scan", Str(Cut(jpeg, jpeg.size() / 2 + 100)), "truncated JPEG data"},
-        {"jpeg without EOI", Str(Cut(jpeg, jpeg.size() - 2)), "truncated JPEG data"},
+        // Data that ends where a marker should come but lacks more than the end marker.
+        {"progressive without its last scan", Str(Cut(progressive, LastMarker(progressive, 0xDA))),
+         "truncated JPEG data"},
+        {"scan per component without the last",
+         Str(Cut(scanPerComponent, LastMarker(scanPerComponent, 0xDA))), "truncated JPEG data"},
+        {"arithmetic without EOI", Str(Cut(arithmetic, arithmetic.size() - 2)),
+         "truncated JPEG data"},
         {"progressive cut in first scan", Str(Cut(progressive, Marker(progressive, 0xDA) + 20)),
          "truncated JPEG data"},
         {"progressive cut late", Str(Cut(progressive, progressive.size() - 40)),
@@ -543,6 +558,35 @@ TEST(ImageHostile, AncillaryChunkWithBadCrcIsSkipped) {
 }  // namespace
 
 namespace {
+
+// Cameras and editors write such files; every scan is whole, so the pixels are
+// exactly those of the complete file.
+TEST(ImageDecode, JpegLackingOnlyItsEndMarkerDecodesLikeTheWholeFile) {
+    const pf::Surface picture =
+        Picture(40, 24, [](int x, int y) { return Argb(255, x * 6, y * 10, (x * y) % 256); });
+    struct Case {
+        const char* name;
+        Bytes whole;
+        std::size_t cut;  // bytes taken off the end
+    } cases[] = {
+        {"baseline", assets::EncodeJpeg(picture), 2},
+        {"baseline, marker's first byte kept", assets::EncodeJpeg(picture), 1},
+        {"grey", assets::EncodeJpeg(picture, 90, false, true), 2},
+        {"progressive", assets::EncodeJpeg(picture, 90, true), 2},
+        {"scan per component", assets::EncodeJpeg(picture, 90, false, false, false, true), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.whole[c.whole.size() - 1], 0xD9);
+        std::string cause;
+        std::optional<pf::Pixmap> whole = pf::DecodeJpeg(c.whole.data(), c.whole.size(), cause);
+        ASSERT_TRUE(whole) << cause;
+        std::optional<pf::Pixmap> cut =
+            pf::DecodeJpeg(c.whole.data(), c.whole.size() - c.cut, cause);
+        ASSERT_TRUE(cut) << cause;
+        EXPECT_EQ(cut->surface.pixels, whole->surface.pixels);
+    }
+}
 
 TEST(ImageHostile, ProgressiveJpegWithThousandsOfScansIsRefused) {
     const pf::Surface picture =

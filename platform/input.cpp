@@ -11,23 +11,23 @@ bool Valid(int key) {
 }  // namespace
 
 void Input::KeyPressed(int key, bool repeat) {
-    if (!Valid(key)) return;
-    // A repeat, or a second down without an up between, is no new press.
-    if (repeat || held_[key]) {
-        held_[key] = true;
-        return;
-    }
+    // A repeat is neither a press nor a sign of holding; a second down without
+    // an up between is no new press.
+    if (!Valid(key) || repeat || latched_[key] || held_[key]) return;
     held_[key] = true;
     ++hits_[key];
 }
 
 void Input::KeyReleased(int key) {
-    if (Valid(key)) held_[key] = false;
+    if (!Valid(key)) return;
+    held_[key] = false;
+    latched_[key] = false;
 }
 
-void Input::Reset() {
+void Input::Reset(const KeySet& down) {
     held_.fill(false);
     hits_.fill(0);
+    latched_ = down;
 }
 
 bool Input::Held(int key) const {

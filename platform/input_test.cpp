@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/keys.h"
 #include "tests/support/headless.h"
 
@@ -51,6 +53,90 @@ TEST(Input, KeysHeldWhenTheWindowOpensCountAsUp) {
     ASSERT_TRUE(pf::OpenWindow(32, 32));
     EXPECT_FALSE(pf::KeyDown(pf::vk::kLeft));
     EXPECT_EQ(pf::KeyHit(pf::vk::kLeft), 0);
+}
+
+// What SDL on X11 sends for Right around a reset of the input state, and what
+// polled input must make of it. `down` is whether the key is physically held
+// when the step is handled (what KeysDown reports then).
+TEST(Input, AKeyHeldAtAResetCountsOnlyAfterItsReleaseAndANewPress) {
+    struct Step {
+        Kind kind;
+        bool repeat;
+        bool down;
+    };
+    const Step open = {Kind::Other, false, true};  // the window opens
+    const Step openUp = {Kind::Other, false, false};
+    const Step fresh = {Kind::KeyDown, false, true};
+    const Step again = {Kind::KeyDown, true, true};
+    const Step up = {Kind::KeyUp, false, false};
+    const Step gained = {Kind::FocusGained, false, true};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool held;
+        int hits;
+    } cases[] = {
+        {"held while opening: first down looks fresh, then repeats",
+         {open, fresh, again, again},
+         false,
+         0},
+        {"held while opening, released and pressed again",
+         {open, fresh, again, up, fresh},
+         true,
+         1},
+        {"held when the focus comes", {openUp, gained, fresh, again, again}, false, 0},
+        {"held when the focus comes, released, pressed",
+         {openUp, gained, fresh, up, fresh},
+         true,
+         1},
+        // SDL releases held keys itself just before it reports the focus loss.
+        {"held through a focus loss and back",
+         {openUp,
+          fresh,
+          {Kind::KeyUp, false, true},
+          {Kind::FocusLost, false, true},
+          gained,
+          fresh,
+          again},
+         false,
+         0},
+        {"released while the focus was elsewhere",
+         {openUp,
+          fresh,
+          {Kind::KeyUp, false, true},
+          {Kind::FocusLost, false, true},
+          {Kind::FocusGained, false, false},
+          fresh},
+         true,
+         1},
+        {"a repeat alone is no press", {openUp, again, again}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::Headless h;
+        for (const Step& step : c.steps) {
+            h.system.keysDown.set(pf::vk::kRight, step.down);
+            if (step.kind == Kind::Other) {
+                ASSERT_TRUE(pf::OpenWindow(32, 32));
+                continue;
+            }
+            h.system.Push({step.kind, pf::vk::kRight, step.repeat});
+            h.platform->PumpMessages();
+        }
+        EXPECT_EQ(pf::KeyDown(pf::vk::kRight), c.held);
+        EXPECT_EQ(pf::KeyHit(pf::vk::kRight), c.hits);
+    }
+}
+
+TEST(Input, OnlyTheKeysHeldAtTheResetAreHeldBack) {
+    testing_support::Headless h;
+    h.system.keysDown.set(pf::vk::kRight);
+    ASSERT_TRUE(pf::OpenWindow(32, 32));
+    h.system.PressKey(pf::vk::kRight);
+    h.system.PressKey(pf::vk::kLeft);
+    EXPECT_FALSE(pf::KeyDown(pf::vk::kRight));
+    EXPECT_TRUE(pf::KeyDown(pf::vk::kLeft));
+    EXPECT_EQ(pf::KeyHit(pf::vk::kLeft), 1);
 }
 
 TEST(Input, CloseRequestsAreSwallowed) {

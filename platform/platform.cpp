@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/audio.h"
 #include "platform/error.h"
 
 namespace pf {
@@ -13,6 +14,7 @@ Platform::Platform(System& system) : system(system), previous_(current) {
 }
 
 Platform::~Platform() {
+    audio.reset();  // the mixer stops before anything it reads can go
     if (graphics) {
         system.CloseWindow();
         graphics.reset();
@@ -51,7 +53,10 @@ void Platform::Dispatch(const SysEvent& event) {
             break;
         case SysEvent::Kind::FocusLost:
         case SysEvent::Kind::FocusGained:
-            input.Reset();
+            ResetInput();
+            // A window that keeps the display awake does so only while it has the focus.
+            if (windowStyle.keepDisplayAwake && graphics)
+                system.KeepDisplayAwake(event.kind == SysEvent::Kind::FocusGained);
             break;
         case SysEvent::Kind::TimerTick:
             timers.Tick(event.timer);
@@ -62,12 +67,24 @@ void Platform::Dispatch(const SysEvent& event) {
     }
 }
 
+void Platform::ResetInput() {
+    KeySet down;
+    system.KeysDown(down);
+    input.Reset(down);
+}
+
 void InitFacilities() {
     Platform& platform = Platform::Current();
     if (platform.facilitiesReady) return;
     std::string error;
     if (!platform.system.Init(error)) Stop(error);
+    // The picture and sound decoders need no preparation.
+    if (!platform.audio) platform.audio = std::make_unique<AudioOutput>(platform.system);
     platform.facilitiesReady = true;
+}
+
+void RegisterType(const std::string& name) {
+    Platform::Current().types.push_back(name);
 }
 
 }  // namespace pf

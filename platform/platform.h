@@ -1,14 +1,15 @@
 // The platform context: the facilities of one running program.
 //
-// A Platform owns the input state, the timer table, the random generator and
-// the window's graphics, and reaches the system through its `System`. The
-// start-up makes one over SdlSystem; tests make one over ScriptedSystem. The
-// free functions of the other headers act on the current one.
+// A Platform owns the input state, the timer table, the random generator,
+// the window's graphics and the sound output, and reaches the system through
+// its `System`. The start-up makes one over SdlSystem; tests make one over
+// ScriptedSystem. The free functions of the other headers act on the current one.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/random.h"
@@ -17,6 +18,8 @@
 #include "platform/window.h"
 
 namespace pf {
+
+class AudioOutput;
 
 class Platform {
   public:
@@ -36,24 +39,35 @@ class Platform {
     TwisterRandom twister;
     RandomSource* random = &twister;  // tests may point this at a scripted source
     std::unique_ptr<Graphics> graphics;
+    std::unique_ptr<AudioOutput> audio;  // made ready by the facilities, opened by the first sound
     std::string appTitle = "Korvane Application";
     WindowStyle windowStyle;  // of the program's one window
     // Test observer: called with the key code at the start of every key query.
     std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;
     bool mainBodyRan = false;
+    std::vector<std::string> types;  // the game's registered types, in order
 
     // Handles every pending message.
     void PumpMessages();
     // Blocks for one message, then handles it and every other pending one.
     void WaitMessages();
     void Dispatch(const SysEvent& event);
+    // Clears polled input; the keys that the system reports down now stay up
+    // until they are released.
+    void ResetInput();
 
   private:
     Platform* previous_ = nullptr;
 };
 
-// Brings up the system side; stops the program with a message when it cannot.
+// Makes the facilities ready, in this order: the system side (messages,
+// timers; stops the program with a message when it cannot), the picture
+// decoders, the sound output (available, opened by the first sound
+// operation), the sound decoder; drawing and polled input come with the window.
 void InitFacilities();
+
+// Registers a game type by name. Nothing reads the registry but tests.
+void RegisterType(const std::string& name);
 
 }  // namespace pf

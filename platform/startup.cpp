@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_sdl.h"
@@ -49,6 +50,8 @@ int RunProgram(const std::string& program, System& system, const std::function<i
         std::fflush(stderr);
         status = 1;
     }
+    // The sound stops first: the game's sounds may outlive this (globals), the mixer may not.
+    StopSoundOutput();
     CloseWindow();
     return status;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_scripted.h"
@@ -64,48 +66,6 @@ TEST(Startup, NoDisplayIsAnOrderlyStop) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no display"), std::string::npos);
-}
-
-TEST(Window, OpeningPlacesClearsAndPresentsBlackTwice) {
-    struct Case {
-        int deskW, deskH, x, y;
-    } cases[] = {{1024, 768, 112, 84},
-                 {1280, 1024, 240, 212},
-                 {801, 601, 0, 0},
-                 {640, 480, -80, -60},
-                 {799, 599, -1, -1}};
-    for (const Case& c : cases) {
-        pf::ScriptedSystem system;
-        system.desktopWidth = c.deskW;
-        system.desktopHeight = c.deskH;
-        pf::Platform platform(system);
-        pf::InitFacilities();
-        ASSERT_TRUE(pf::OpenWindow(800, 600, 0, 60, 0));
-        EXPECT_EQ(system.window.x, c.x) << c.deskW;
-        EXPECT_EQ(system.window.y, c.y) << c.deskH;
-        EXPECT_EQ(system.window.width, 800);
-        ASSERT_EQ(system.presents.size(), 2u);
-        for (const auto& frame : system.presents) {
-            for (std::uint32_t p : frame.picture.pixels) ASSERT_EQ(pf::RgbOf(p), 0u);
-        }
-        EXPECT_TRUE(system.sleeps.empty());  // no pacing on opening
-        const pf::DrawState& s = pf::Screen().state;
-        EXPECT_TRUE(s.White());
-        EXPECT_EQ(s.scaleX, 1.0f);
-        EXPECT_EQ(s.rotation, 0.0f);
-        EXPECT_EQ(s.blend, pf::Blend::Mask);
-        EXPECT_FALSE(pf::OpenWindow(800, 600));  // one window per process
-    }
-}
-
-TEST(Window, FailedOpenGivesAMessage) {
-    pf::ScriptedSystem system;
-    system.failWindow = true;
-    pf::Platform platform(system);
-    pf::InitFacilities();
-    EXPECT_FALSE(pf::OpenWindow(800, 600));
-    EXPECT_NE(pf::LastError().find("cannot open the window"), std::string::npos);
-    EXPECT_FALSE(pf::OpenWindow(0, 600));
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 //
 // Everything the platform needs from outside goes through `System`: the
 // message queue (key, focus and timer-tick events), the millisecond clock,
-// sleeping, the window and presenting a finished frame. `SdlSystem` is the
-// real one; `ScriptedSystem` (tests) runs on a virtual clock with injected
-// events, so game code runs headless.
+// sleeping, the window, presenting a finished frame and the sound output.
+// `SdlSystem` is the real one; `ScriptedSystem` (tests) runs on a virtual
+// clock with injected events and mixes sound on it, so game code runs headless.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/keys.h"
 
 namespace pf {
 
@@ -27,6 +29,18 @@ struct SysEvent {
     bool repeat = false;
     int timer = -1;
 };
+
+// Format of the sound output: signed 16-bit samples in host byte order,
+// interleaved, `channels` to a frame.
+struct AudioFormat {
+    int rate = 0;      // frames a second
+    int channels = 0;  // samples a frame
+    int frames = 0;    // frames a buffer
+};
+
+// Fills the whole buffer: `samples` samples (whole frames) at `out`. Runs off
+// the game thread, inside the output's lock.
+using AudioCallback = void (*)(void* user, std::int16_t* out, int samples);
 
 struct WindowRequest {
     int width = 0;  // client area, pixels
@@ -51,6 +65,10 @@ class System {
     // Blocks until an event arrives and takes it.
     virtual void Wait(SysEvent& event) = 0;
 
+    // The virtual keys physically held down at this moment, read from the system
+    // itself rather than from the events handled so far; none without a window.
+    virtual void KeysDown(KeySet& keys) = 0;
+
     // Milliseconds since an arbitrary fixed start (system start on the real one); wraps at 2^32.
     virtual std::uint32_t Millis() = 0;
     // Sleeps at least `ms` milliseconds; handles no messages.
@@ -68,6 +86,21 @@ class System {
     // Starts posting TimerTick events for `slot` every `periodMs` ms from now.
     virtual bool StartTimer(int slot, std::uint32_t periodMs) = 0;
     virtual void StopTimer(int slot) = 0;
+
+    // Refuses (true) or allows again (false) the screen saver and monitor
+    // power saving; allowed until asked.
+    virtual void KeepDisplayAwake(bool awake) = 0;
+
+    // Opens and starts the sound output; from then on `callback` fills every
+    // buffer. `format` holds the wish and receives what the output took.
+    // False with a reason in `error` when there is no output.
+    virtual bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                           std::string& error) = 0;
+    // While held, the callback does not run: keep what is done inside to a few assignments.
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+    // Stops the output; returns once the callback cannot run any more. Nothing when not open.
+    virtual void CloseAudio() = 0;
 };
 
 }  // namespace pf

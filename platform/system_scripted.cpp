@@ -60,6 +60,7 @@ bool ScriptedSystem::NextDue(std::uint32_t& at) const {
 bool ScriptedSystem::Poll(SysEvent& event) {
     ++polls;
     if (onPoll) onPoll();
+    RunAudio();
     Release();
     if (pending_.empty()) return false;
     event = pending_.front();
@@ -73,6 +74,7 @@ void ScriptedSystem::Wait(SysEvent& event) {
         std::uint32_t at = 0;
         if (!NextDue(at)) throw Exhausted();
         if (static_cast<std::int32_t>(at - now) > 0) now = at;  // time passes while blocked
+        RunAudio();
         Release();
     }
     event = pending_.front();
@@ -82,9 +84,16 @@ void ScriptedSystem::Wait(SysEvent& event) {
 void ScriptedSystem::Sleep(std::uint32_t ms) {
     sleeps.push_back(ms);
     now += ms;
+    RunAudio();
+}
+
+void ScriptedSystem::Advance(std::uint32_t ms) {
+    now += ms;
+    RunAudio();
 }
 
 bool ScriptedSystem::DesktopSize(int& width, int& height) {
+    if (!desktopKnown) return false;
     width = desktopWidth;
     height = desktopHeight;
     return true;
@@ -119,6 +128,52 @@ bool ScriptedSystem::StartTimer(int slot, std::uint32_t periodMs) {
 
 void ScriptedSystem::StopTimer(int slot) {
     timers_.erase(slot);
+}
+
+void ScriptedSystem::KeepDisplayAwake(bool awake) {
+    displayAwake.push_back(awake);
+}
+
+bool ScriptedSystem::OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                               std::string& error) {
+    if (failAudio) {
+        error = "no audio device (scripted)";
+        return false;
+    }
+    if (audioOpen) {
+        error = "the sound output is already open";
+        return false;
+    }
+    if (audioTakes.rate > 0) format.rate = audioTakes.rate;
+    if (audioTakes.channels > 0) format.channels = audioTakes.channels;
+    if (audioTakes.frames > 0) format.frames = audioTakes.frames;
+    audio = format;
+    audioOpen = true;
+    audioCallback_ = callback;
+    audioUser_ = user;
+    audioOpenedAt_ = now;
+    buffersMixed = 0;
+    buffer_.assign(static_cast<std::size_t>(format.frames) * format.channels, 0);
+    return true;
+}
+
+void ScriptedSystem::CloseAudio() {
+    if (!audioOpen) return;
+    audioOpen = false;
+    audioCallback_ = nullptr;
+    ++audioCloses;
+}
+
+void ScriptedSystem::RunAudio() {
+    if (!audioOpen) return;
+    const std::uint64_t elapsed = now - audioOpenedAt_;
+    const std::uint64_t due =
+        elapsed * audio.rate / (1000 * static_cast<std::uint64_t>(audio.frames)) + 1;
+    while (buffersMixed < due) {
+        audioCallback_(audioUser_, buffer_.data(), static_cast<int>(buffer_.size()));
+        ++buffersMixed;
+        if (keepMixed) mixed.insert(mixed.end(), buffer_.begin(), buffer_.end());
+    }
 }
 
 }  // namespace pf

@@ -2,16 +2,21 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "platform/keys.h"
 #include "platform/timer.h"
@@ -29,9 +34,10 @@ std::uint64_t MonotonicMs() {
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-// Window-manager hints in the Motif format: move, minimise and close; no resize,
-// no maximise; border, title, system menu and minimise box.
-void SetFrameHints(SDL_Window* window) {
+// Window-manager hints in the Motif format: move and close, with minimise when
+// `minimiseBox`; no resize, no maximise; border, title and system menu, and
+// the minimise box when asked.
+void SetFrameHints(SDL_Window* window, bool minimiseBox) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -50,13 +56,53 @@ void SetFrameHints(SDL_Window* window) {
         kDecorMenu = 1ul << 4,
         kDecorMinimize = 1ul << 5,
     };
-    unsigned long hints[5] = {kHintsFunctions | kHintsDecorations,
-                              kFuncMove | kFuncMinimize | kFuncClose,
-                              kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
+    unsigned long functions = kFuncMove | kFuncClose;
+    unsigned long decorations = kDecorBorder | kDecorTitle | kDecorMenu;
+    if (minimiseBox) {
+        functions |= kFuncMinimize;
+        decorations |= kDecorMinimize;
+    }
+    unsigned long hints[5] = {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
     XChangeProperty(display, xwindow, hintsAtom, hintsAtom, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(hints), 5);
     XFlush(display);
 }
+
+// The X connection of the window, or nullptr.
+Display* X11DisplayOf(SDL_Window* window) {
+    if (window == nullptr) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+// ALSA writes lines of its own to stderr when no sound card answers. While
+// the device opens they go nowhere: the silent output says why in one line.
+class QuietAlsa {
+  public:
+    QuietAlsa() {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+        library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);  // SDL's own copy
+        if (library_ == nullptr) return;
+        set_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+        if (set_ != nullptr) set_(&Quiet);
+    }
+    ~QuietAlsa() {
+        if (set_ != nullptr) set_(nullptr);  // ALSA's default handler again
+        if (library_ != nullptr) dlclose(library_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+  private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void Quiet(const char*, int, const char*, int, const char*, ...) {}
+    void* library_ = nullptr;
+    SetHandler set_ = nullptr;
+};
 
 }  // namespace
 
@@ -89,6 +135,7 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
 }  // namespace
 
 SdlSystem::~SdlSystem() {
+    CloseAudio();
     for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
     if (initialised_) SDL_Quit();
@@ -105,6 +152,9 @@ bool SdlSystem::Init(std::string& error) {
     // A plain (shared-memory) window surface: the GL-backed one makes SDL destroy
     // and re-create the window the first time it hands out the surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL refuses the screen saver for the whole process by default; only a
+    // window that asks refuses it, and only while it has the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')
@@ -129,19 +179,31 @@ bool SdlSystem::Init(std::string& error) {
 }
 
 bool SdlSystem::Poll(SysEvent& event) {
+    static_assert(kScancodes >= SDL_NUM_SCANCODES);
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
     event = SysEvent{};
     switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            event.key = VirtualKeyFromSdl(e.key.keysym.sym);
-            if (event.key != 0) {
+        case SDL_KEYUP: {
+            const int scancode = e.key.keysym.scancode;
+            int* down = scancode >= 0 && scancode < kScancodes ? &downKey_[scancode] : nullptr;
+            const bool repeat = e.key.repeat != 0;
+            int key = 0;
+            if (down != nullptr && *down != 0 && (e.type == SDL_KEYUP || repeat)) {
+                key = *down;  // as the key's down was reported
+            } else {
+                key = VirtualKeyFromSdl(e.key.keysym.sym, (e.key.keysym.mod & KMOD_NUM) != 0);
+            }
+            if (down != nullptr) *down = e.type == SDL_KEYDOWN ? key : 0;
+            if (key != 0) {
                 event.kind =
                     e.type == SDL_KEYDOWN ? SysEvent::Kind::KeyDown : SysEvent::Kind::KeyUp;
-                event.repeat = e.key.repeat != 0;
+                event.key = key;
+                event.repeat = repeat;
             }
             break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 event.kind = SysEvent::Kind::FocusLost;
@@ -175,6 +237,26 @@ void SdlSystem::Wait(SysEvent& event) {
         std::uint64_t count = 0;
         ssize_t drained = read(wakeFd_, &count, sizeof count);
         (void)drained;
+    }
+}
+
+// SDL on X11 sends nothing for a key that went down while another window had
+// the focus until its first auto-repeat, which it reports as a fresh press;
+// the X server's keymap says which keys are down. Its key codes go through the
+// same translation as events: keysym, SDL keycode, virtual key, with NumLock
+// as SDL sees it.
+void SdlSystem::KeysDown(KeySet& keys) {
+    keys.reset();
+    Display* display = X11DisplayOf(window_);
+    if (display == nullptr) return;
+    char map[32] = {};
+    XQueryKeymap(display, map);
+    const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+    for (int code = 8; code < 256; ++code) {
+        if ((map[code / 8] & (1 << (code % 8))) == 0) continue;
+        const KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
+        const int key = VirtualKeyFromSdl(SdlKeycodeFromKeysym(sym), numLock);
+        if (key > 0 && key < vk::kCount) keys.set(static_cast<std::size_t>(key));
     }
 }
 
@@ -220,7 +302,10 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
         window_ = nullptr;
         return false;
     }
-    SetFrameHints(window_);
+    SetFrameHints(window_, request.minimiseBox);
+    // The arrow, not whatever the desktop shows behind the window.
+    cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (cursor_ != nullptr) SDL_SetCursor(cursor_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
@@ -256,6 +341,9 @@ void SdlSystem::CloseWindow() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     xFd_ = -1;
+    if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+    std::fill(std::begin(downKey_), std::end(downKey_), 0);
 }
 
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
@@ -281,12 +369,112 @@ void SdlSystem::StopTimer(int slot) {
     timerStates_[slot] = nullptr;
 }
 
-int VirtualKeyFromSdl(int sym) {
+void SdlSystem::KeepDisplayAwake(bool awake) {
+    if (awake) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void SdlSystem::AudioThunk(void* self, std::uint8_t* stream, int bytes) {
+    auto* system = static_cast<SdlSystem*>(self);
+    system->audioCallback_(system->audioUser_, reinterpret_cast<std::int16_t*>(stream),
+                           bytes / static_cast<int>(sizeof(std::int16_t)));
+}
+
+bool SdlSystem::OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                          std::string& error) {
+    if (audioDevice_ != 0) {
+        error = "the sound output is already open";
+        return false;
+    }
+    // SDL's own audio subsystem, brought up only now: a program that plays
+    // nothing never touches the sound system.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = static_cast<Uint16>(format.frames);
+    wanted.callback = &SdlSystem::AudioThunk;
+    wanted.userdata = this;
+    audioCallback_ = callback;
+    audioUser_ = user;
+    SDL_AudioSpec got{};
+    {
+        QuietAlsa quiet;
+        // Samples stay 16-bit (SDL converts for the device when it must); rate
+        // and channel count are the device's own, the sounds are converted to them.
+        audioDevice_ =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    }
+    if (audioDevice_ == 0) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    format.rate = got.freq;
+    format.channels = got.channels;
+    format.frames = got.samples;
+    SDL_PauseAudioDevice(audioDevice_, 0);
+    return true;
+}
+
+void SdlSystem::LockAudio() {
+    if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+}
+
+void SdlSystem::UnlockAudio() {
+    if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+}
+
+void SdlSystem::CloseAudio() {
+    if (audioDevice_ == 0) return;
+    // Returns once SDL's audio thread has ended: the callback cannot run after this.
+    SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int VirtualKeyFromSdl(int sym, bool numLock) {
     if (sym >= SDLK_a && sym <= SDLK_z) return vk::kA + (sym - SDLK_a);
     if (sym >= SDLK_0 && sym <= SDLK_9) return vk::k0 + (sym - SDLK_0);
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return vk::kF1 + (sym - SDLK_F1);
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return vk::kNumpad0 + 1 + (sym - SDLK_KP_1);
+    if (numLock) {
+        if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return vk::kNumpad0 + 1 + (sym - SDLK_KP_1);
+        if (sym == SDLK_KP_0) return vk::kNumpad0;
+        if (sym == SDLK_KP_PERIOD) return vk::kDecimal;
+    }
     switch (sym) {
+        // The keypad without NumLock.
+        case SDLK_KP_0:
+            return vk::kInsert;
+        case SDLK_KP_1:
+            return vk::kEnd;
+        case SDLK_KP_2:
+            return vk::kDown;
+        case SDLK_KP_3:
+            return vk::kPageDown;
+        case SDLK_KP_4:
+            return vk::kLeft;
+        case SDLK_KP_5:
+            return vk::kClear;
+        case SDLK_KP_6:
+            return vk::kRight;
+        case SDLK_KP_7:
+            return vk::kHome;
+        case SDLK_KP_8:
+            return vk::kUp;
+        case SDLK_KP_9:
+            return vk::kPageUp;
+        case SDLK_KP_PERIOD:
+            return vk::kDelete;
+
         case SDLK_ESCAPE:
             return vk::kEscape;
         case SDLK_LEFT:
@@ -331,40 +519,138 @@ int VirtualKeyFromSdl(int sym) {
             return vk::kInsert;
         case SDLK_DELETE:
             return vk::kDelete;
-        case SDLK_KP_0:
-            return vk::kNumpad0;
         case SDLK_KP_MULTIPLY:
-            return 106;
+            return vk::kMultiply;
         case SDLK_KP_PLUS:
-            return 107;
+            return vk::kAdd;
         case SDLK_KP_MINUS:
-            return 109;
-        case SDLK_KP_PERIOD:
-            return 110;
+            return vk::kSubtract;
         case SDLK_KP_DIVIDE:
-            return 111;
+            return vk::kDivide;
         case SDLK_SEMICOLON:
-            return 186;
+            return vk::kSemicolon;
         case SDLK_EQUALS:
-            return 187;
+            return vk::kEquals;
         case SDLK_COMMA:
-            return 188;
+            return vk::kComma;
         case SDLK_MINUS:
-            return 189;
+            return vk::kMinus;
         case SDLK_PERIOD:
-            return 190;
+            return vk::kPeriod;
         case SDLK_SLASH:
-            return 191;
+            return vk::kSlash;
         case SDLK_BACKQUOTE:
-            return 192;
+            return vk::kBackquote;
         case SDLK_LEFTBRACKET:
-            return 219;
+            return vk::kLeftBracket;
         case SDLK_BACKSLASH:
-            return 220;
+            return vk::kBackslash;
         case SDLK_RIGHTBRACKET:
-            return 221;
+            return vk::kRightBracket;
         case SDLK_QUOTE:
-            return 222;
+            return vk::kQuote;
+        default:
+            return 0;
+    }
+}
+
+int SdlKeycodeFromKeysym(unsigned long keysym) {
+    // Printable keys: SDL's keycode is the unshifted character.
+    if (keysym >= 0x20 && keysym <= 0x7e) {
+        if (keysym >= 'A' && keysym <= 'Z') return static_cast<int>(keysym - 'A' + 'a');
+        return static_cast<int>(keysym);
+    }
+    if (keysym >= XK_F1 && keysym <= XK_F12) return SDLK_F1 + static_cast<int>(keysym - XK_F1);
+    switch (keysym) {
+        case XK_Escape:
+            return SDLK_ESCAPE;
+        case XK_BackSpace:
+            return SDLK_BACKSPACE;
+        case XK_Tab:
+            return SDLK_TAB;
+        case XK_Return:
+            return SDLK_RETURN;
+        case XK_Pause:
+            return SDLK_PAUSE;
+        case XK_Caps_Lock:
+            return SDLK_CAPSLOCK;
+        case XK_Prior:
+            return SDLK_PAGEUP;
+        case XK_Next:
+            return SDLK_PAGEDOWN;
+        case XK_End:
+            return SDLK_END;
+        case XK_Home:
+            return SDLK_HOME;
+        case XK_Left:
+            return SDLK_LEFT;
+        case XK_Up:
+            return SDLK_UP;
+        case XK_Right:
+            return SDLK_RIGHT;
+        case XK_Down:
+            return SDLK_DOWN;
+        case XK_Insert:
+            return SDLK_INSERT;
+        case XK_Delete:
+            return SDLK_DELETE;
+        case XK_Shift_L:
+            return SDLK_LSHIFT;
+        case XK_Shift_R:
+            return SDLK_RSHIFT;
+        case XK_Control_L:
+            return SDLK_LCTRL;
+        case XK_Control_R:
+            return SDLK_RCTRL;
+        case XK_Alt_L:
+            return SDLK_LALT;
+        case XK_Alt_R:
+        case XK_ISO_Level3_Shift:
+            return SDLK_RALT;
+        // The keypad: SDL names each key by its digit, whatever NumLock says.
+        case XK_KP_Enter:
+            return SDLK_KP_ENTER;
+        case XK_KP_0:
+        case XK_KP_Insert:
+            return SDLK_KP_0;
+        case XK_KP_1:
+        case XK_KP_End:
+            return SDLK_KP_1;
+        case XK_KP_2:
+        case XK_KP_Down:
+            return SDLK_KP_2;
+        case XK_KP_3:
+        case XK_KP_Next:
+            return SDLK_KP_3;
+        case XK_KP_4:
+        case XK_KP_Left:
+            return SDLK_KP_4;
+        case XK_KP_5:
+        case XK_KP_Begin:
+            return SDLK_KP_5;
+        case XK_KP_6:
+        case XK_KP_Right:
+            return SDLK_KP_6;
+        case XK_KP_7:
+        case XK_KP_Home:
+            return SDLK_KP_7;
+        case XK_KP_8:
+        case XK_KP_Up:
+            return SDLK_KP_8;
+        case XK_KP_9:
+        case XK_KP_Prior:
+            return SDLK_KP_9;
+        case XK_KP_Decimal:
+        case XK_KP_Delete:
+            return SDLK_KP_PERIOD;
+        case XK_KP_Multiply:
+            return SDLK_KP_MULTIPLY;
+        case XK_KP_Add:
+            return SDLK_KP_PLUS;
+        case XK_KP_Subtract:
+            return SDLK_KP_MINUS;
+        case XK_KP_Divide:
+            return SDLK_KP_DIVIDE;
         default:
             return 0;
     }

@@ -1,4 +1,5 @@
-// The real system: SDL2 for the display, events, timer thread and presenting.
+// The real system: SDL2 for the display, events, timer thread, presenting and
+// the sound output.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,7 @@
 #include "platform/timer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Cursor;
 
 namespace pf {
 
@@ -19,6 +19,7 @@ class SdlSystem : public System {
     bool Init(std::string& error) override;
     bool Poll(SysEvent& event) override;
     void Wait(SysEvent& event) override;
+    void KeysDown(KeySet& keys) override;
     std::uint32_t Millis() override;
     void Sleep(std::uint32_t ms) override;
     bool DesktopSize(int& width, int& height) override;
@@ -27,6 +28,12 @@ class SdlSystem : public System {
     void CloseWindow() override;
     bool StartTimer(int slot, std::uint32_t periodMs) override;
     void StopTimer(int slot) override;
+    void KeepDisplayAwake(bool awake) override;
+    bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
+                   std::string& error) override;
+    void LockAudio() override;
+    void UnlockAudio() override;
+    void CloseAudio() override;
 
     struct TimerState;  // shared with SDL's timer thread
 
@@ -35,13 +42,24 @@ class SdlSystem : public System {
     int wakeFd_ = -1;  // eventfd the timer thread writes after each tick
     int xFd_ = -1;     // the X connection of the open window
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;  // the arrow, shown over the window
+    // Per SDL scancode, the virtual key its last down was reported as, so that
+    // its release reports the same key even if NumLock changed in between.
+    static constexpr int kScancodes = 512;
+    int downKey_[kScancodes] = {};
     int timerIds_[kMaxTimers] = {};
     TimerState* timerStates_[kMaxTimers] = {};
+    std::uint32_t audioDevice_ = 0;  // SDL's device id; 0 while closed
+    AudioCallback audioCallback_ = nullptr;
+    void* audioUser_ = nullptr;
+    static void AudioThunk(void* self, std::uint8_t* stream, int bytes);
 };
 
-// Translates an SDL keycode to a virtual-key code; 0 when it has none.
-int VirtualKeyFromSdl(int sdlKeycode);
+// Translates an SDL keycode to a virtual-key code; 0 when it has none. With
+// NumLock off the keypad's digits and point are the navigation keys.
+int VirtualKeyFromSdl(int sdlKeycode, bool numLock);
+// The SDL keycode that SDL reports for a key whose unshifted X keysym is
+// `keysym`; 0 for keys that have no virtual-key code.
+int SdlKeycodeFromKeysym(unsigned long keysym);
 
 }  // namespace pf

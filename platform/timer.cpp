@@ -77,7 +77,11 @@ void StopTimer(TTimer& timer) {
 std::uint32_t WaitTimer(TTimer& timer) {
     Platform& platform = Platform::Current();
     if (timer.slot < 0) Stop("waiting for a timer that has been stopped");
-    while (timer.ticks == timer.lastWait) platform.WaitMessages();
+    // Always block first: a tick that a key query has already counted does not
+    // end this wait; one still queued does, since its message is new.
+    do {
+        platform.WaitMessages();
+    } while (timer.ticks == timer.lastWait);
     std::uint32_t passed = timer.ticks - timer.lastWait;
     timer.lastWait = timer.ticks;
     return passed;

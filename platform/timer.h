@@ -38,8 +38,9 @@ class TimerTable {
 TimerRef CreateTimer(float frequency);
 // Stops a timer and frees its slot.
 void StopTimer(TTimer& timer);
-// Blocks until the tick count differs from the previous wait, handling every
-// message; returns the difference.
+// Blocks until a new message arrives and handles every pending one, and repeats
+// that until the tick count differs from the count at the previous wait;
+// returns the difference.
 std::uint32_t WaitTimer(TTimer& timer);
 
 }  // namespace pf

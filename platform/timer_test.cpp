@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/input.h"
+#include "platform/keys.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -63,6 +65,35 @@ TEST(Timer, WaitReturnsTicksSincePreviousWaitAndBlocksForTheNext) {
     EXPECT_EQ(h.system.now, start + 33 * 4 + 5);  // no wait: they were already due
     EXPECT_EQ(pf::WaitTimer(*timer), 1u);
     EXPECT_EQ(h.system.now, start + 33 * 5);
+}
+
+// Passes of 40 ms on a 33 ms timer. A tick that a key query counted during the
+// pass is no new message at the next wait, which blocks for the next tick; a
+// tick still queued ends the wait at once.
+TEST(Timer, WaitBlocksUnlessATickIsStillQueued) {
+    struct Case {
+        const char* name;
+        bool keyQuery;
+        std::vector<std::uint32_t> starts, returns;
+    } cases[] = {
+        {"tick counted in a key query", true, {33, 99, 165, 231}, {1, 2, 2, 2}},
+        {"tick still queued", false, {33, 73, 113, 153}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::Headless h(32, 32);
+        const std::uint32_t start = h.system.now;
+        pf::TimerRef timer = pf::CreateTimer(30.0f);
+        std::vector<std::uint32_t> starts, returns;
+        for (int pass = 0; pass < 4; ++pass) {
+            returns.push_back(pf::WaitTimer(*timer));
+            starts.push_back(h.system.now - start);
+            h.system.Advance(40);
+            if (c.keyQuery) pf::KeyHit(pf::vk::kEscape);
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(returns, c.returns);
+    }
 }
 
 TEST(Timer, WaitHandlesOtherMessagesWhileBlocked) {

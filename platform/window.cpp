@@ -64,9 +64,10 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
     platform.system.Present(graphics->back.pixels.data(), width, height);
     platform.graphics = std::move(graphics);
 
-    // Polled input starts with every key up, after what is already queued.
+    // Polled input starts with every key up, after what is already queued; a
+    // key held now counts once it is released and pressed again.
     platform.PumpMessages();
-    platform.input.Reset();
+    platform.ResetInput();
     platform.graphics->limiter.Start(platform.system.Millis(), platform.graphics->rate);
     return true;
 }
@@ -75,6 +76,7 @@ void CloseWindow() {
     Platform* platform = Platform::Active();
     if (platform == nullptr || !platform->graphics) return;
     platform->input.Reset();
+    if (platform->windowStyle.keepDisplayAwake) platform->system.KeepDisplayAwake(false);
     platform->system.CloseWindow();
     platform->graphics.reset();
 }

@@ -1,0 +1,124 @@
+// The window: opening, placement, the refused requests.
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/image.h"
+#include "platform/platform.h"
+#include "platform/startup.h"
+#include "platform/system_scripted.h"
+
+namespace {
+
+TEST(Window, OpeningPlacesClearsAndPresentsBlackTwice) {
+    struct Case {
+        int deskW, deskH, x, y;
+    } cases[] = {{1024, 768, 112, 84},
+                 {1280, 1024, 240, 212},
+                 {801, 601, 0, 0},
+                 {640, 480, -80, -60},
+                 {799, 599, -1, -1}};
+    for (const Case& c : cases) {
+        pf::ScriptedSystem system;
+        system.desktopWidth = c.deskW;
+        system.desktopHeight = c.deskH;
+        pf::Platform platform(system);
+        pf::InitFacilities();
+        ASSERT_TRUE(pf::OpenWindow(800, 600, 0, 60, 0));
+        EXPECT_EQ(system.window.x, c.x) << c.deskW;
+        EXPECT_EQ(system.window.y, c.y) << c.deskH;
+        EXPECT_EQ(system.window.width, 800);
+        ASSERT_EQ(system.presents.size(), 2u);
+        for (const auto& frame : system.presents) {
+            for (std::uint32_t p : frame.picture.pixels) ASSERT_EQ(pf::RgbOf(p), 0u);
+        }
+        EXPECT_TRUE(system.sleeps.empty());  // no pacing on opening
+        const pf::DrawState& s = pf::Screen().state;
+        EXPECT_TRUE(s.White());
+        EXPECT_EQ(s.scaleX, 1.0f);
+        EXPECT_EQ(s.rotation, 0.0f);
+        EXPECT_EQ(s.blend, pf::Blend::Mask);
+        EXPECT_FALSE(pf::OpenWindow(800, 600));  // one window per process
+    }
+}
+
+TEST(Window, RefusedRequestsOpenNothingAndSayWhy) {
+    struct Case {
+        int width, height, depth;
+        const char* fragment;
+    } cases[] = {
+        {0, 600, 0, "cannot open a window of 0 x 600 pixels"},
+        {800, 0, 0, "cannot open a window of 800 x 0 pixels"},
+        {-800, 600, 0, "cannot open a window of -800 x 600 pixels"},
+        {pf::kMaxImageSide + 1, 600, 0, "pixels"},
+        {800, 600, 16, "only windowed mode (depth 0)"},
+        {800, 600, 32, "only windowed mode (depth 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        pf::ScriptedSystem system;
+        pf::Platform platform(system);
+        pf::InitFacilities();
+        EXPECT_FALSE(pf::OpenWindow(c.width, c.height, c.depth));
+        EXPECT_NE(pf::LastError().find(c.fragment), std::string::npos) << pf::LastError();
+        EXPECT_FALSE(system.windowOpen);
+        EXPECT_TRUE(system.presents.empty());
+        EXPECT_FALSE(pf::WindowOpen());
+        EXPECT_TRUE(pf::OpenWindow(800, 600)) << "a refused request leaves nothing behind";
+    }
+}
+
+TEST(Window, SystemRefusalGivesAMessage) {
+    pf::ScriptedSystem system;
+    system.failWindow = true;
+    pf::Platform platform(system);
+    pf::InitFacilities();
+    EXPECT_FALSE(pf::OpenWindow(800, 600));
+    EXPECT_NE(pf::LastError().find("cannot open the window"), std::string::npos);
+    EXPECT_FALSE(pf::WindowOpen());
+}
+
+TEST(Window, UnknownDesktopPutsTheWindowAtTheCorner) {
+    pf::ScriptedSystem system;
+    system.desktopKnown = false;
+    pf::Platform platform(system);
+    pf::InitFacilities();
+    ASSERT_TRUE(pf::OpenWindow(800, 600));
+    EXPECT_EQ(system.window.x, 0);
+    EXPECT_EQ(system.window.y, 0);
+}
+
+TEST(Window, DisplayKeptAwakeOnlyWhileAnAskingWindowHasTheFocus) {
+    using Kind = pf::SysEvent::Kind;
+    for (bool keepAwake : {true, false}) {
+        SCOPED_TRACE(keepAwake ? "asks" : "does not ask");
+        pf::ScriptedSystem system;
+        pf::WindowStyle style;
+        style.keepDisplayAwake = keepAwake;
+        pf::RunProgram(
+            "game", system,
+            [&] {
+                pf::InitFacilities();
+                system.Push({Kind::FocusGained});  // before the window: nothing to keep awake
+                pf::Platform::Current().PumpMessages();
+                EXPECT_TRUE(pf::OpenWindow(40, 30));
+                for (Kind kind : {Kind::FocusGained, Kind::FocusLost, Kind::FocusGained}) {
+                    system.Push({kind});
+                    pf::Platform::Current().PumpMessages();
+                }
+                return 0;
+            },
+            style);
+        EXPECT_FALSE(system.windowOpen);
+        // Refused on each focus gain, allowed again on the loss and when the window closes.
+        const std::vector<bool> expected =
+            keepAwake ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
+        EXPECT_EQ(system.displayAwake, expected);
+    }
+}
+
+}  // namespace
