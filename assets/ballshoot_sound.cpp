@@ -439,9 +439,11 @@ void Arp(synth::Stereo& bus, const Note& note, double pan) {
     const double hz = synth::NoteHz(note.pitch);
     synth::Sine one(hz), two(2 * hz);
     synth::Decay decay(0.12);
+    const double length = note.length * kStep + 0.25;
     Render(bus, note, 0.25, pan, [&](std::size_t i, double) {
         const double attack = std::min(1.0, Seconds(i) / 0.002);
-        return 0.11 * (one.Next() + 0.25 * two.Next()) * attack * decay.Next();
+        return 0.11 * (one.Next() + 0.25 * two.Next()) * attack * decay.Next() *
+               EndFade(Seconds(i), length, 0.03);
     });
 }
 
