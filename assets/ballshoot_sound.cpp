@@ -109,8 +109,9 @@ int ParsePitch(std::string_view name) {
     return note + 12 * (name[at] - '0' + 1);
 }
 
-// A line of "NOTE:STEPS" or "r:STEPS" words from step `start` on.
-std::vector<Note> Line(std::string_view text, double start, double velocity) {
+// A line of "NOTE:STEPS" or "r:STEPS" words from step `start` on; `end` is
+// the step after its last note or rest.
+std::vector<Note> Line(std::string_view text, double start, double velocity, double& end) {
     std::vector<Note> notes;
     double at = start;
     while (!text.empty()) {
@@ -127,6 +128,7 @@ std::vector<Note> Line(std::string_view text, double start, double velocity) {
                 {at, steps, static_cast<double>(ParsePitch(word.substr(0, colon))), velocity});
         at += steps;
     }
+    end = at;
     return notes;
 }
 
@@ -135,12 +137,13 @@ struct Chord {
     std::array<int, 4> tones;  // semitones above the root; tones[3] < 0 when a triad
 };
 
+// A chord name: a root such as "A", "F#" or "Bb", then "" (major), "m" (minor)
+// or "7" (dominant seventh).
 Chord ParseChord(std::string_view name) {
-    const int root =
-        ParsePitch(std::string(name.substr(0, name[1] == '#' || name[1] == 'b' ? 2 : 1)) + "4") %
-        12;
-    const std::string_view kind = name.substr(name[1] == '#' || name[1] == 'b' ? 2 : 1);
-    if (kind == "") return {root, {0, 4, 7, -1}};
+    const std::size_t rootLength = name.size() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1;
+    const int root = ParsePitch(std::string(name.substr(0, rootLength)) + "4") % 12;
+    const std::string_view kind = name.substr(rootLength);
+    if (kind.empty()) return {root, {0, 4, 7, -1}};
     if (kind == "m") return {root, {0, 3, 7, -1}};
     if (kind == "7") return {root, {0, 4, 7, 10}};
     throw std::logic_error("tune: bad chord '" + std::string(name) + "'");
@@ -237,9 +240,14 @@ Score Compose() {
     double at = 0;
     for (const Section& section : kSong) {
         const std::vector<Chord> chords = Chords(section.chords);
+        const double sectionSteps = static_cast<double>(chords.size()) * kBar;
         const bool reprise = section.part == Part::Reprise;
         const double leadVelocity = section.part == Part::Bridge ? 0.75 : 1.0;
-        for (const Note& n : Line(section.melody, at, leadVelocity)) {
+        double end = 0;
+        const std::vector<Note> melody = Line(section.melody, at, leadVelocity, end);
+        if (!melody.empty() && end != at + sectionSteps)
+            throw std::logic_error("tune: a melody does not fill its section's bars");
+        for (const Note& n : melody) {
             s.lead.push_back(n);
             if (reprise) s.counter.push_back({n.start, n.length, n.pitch - 12, 0.8});
         }
@@ -326,7 +334,7 @@ Score Compose() {
                 if (g.hat[k] == 'o') s.openHat.push_back({step, 2, 0, human(1.0)});
             }
         }
-        at += static_cast<double>(chords.size()) * kBar;
+        at += sectionSteps;
     }
     s.steps = at;
     return s;
