@@ -466,7 +466,9 @@ void PaintRange(Canvas& c, const Range& range, Colour high, Colour low, float lo
         c, kFloorY, [&](float x) { return range.Top(x); },
         [&](int x, int y) {
             const float t = range.Top(x + 0.5f);
-            const Range::Peak& peak = range.Owner(x + 0.5f);
+            // Below a saddle the crease between two peaks leans under the
+            // left one, as the next peak's flank comes forward.
+            const Range::Peak& peak = range.Owner(x + 0.5f + 0.5f * (y - t));
             const float peakY = range.base - peak.height;
             // The line between the lit and the shaded flank runs down from the
             // summit, leaning and wandering a little.
