@@ -441,22 +441,7 @@ pf::Surface MakeBackground() {
         for (int x = 0; x < kBackWidth; ++x) c.At(x, y) = paint::Ramp(sky, y / 600.0f);
 
     // Stars, thinning towards the horizon.
-    for (int y = 0; y < 330; ++y) {
-        for (int x = 0; x < kBackWidth; ++x) {
-            const float h = paint::Hash(x, y, 101);
-            if (h < 0.0016f) {
-                const float fade = 1 - y / 330.0f;
-                const float bright = (0.35f + 0.65f * paint::Hash(x, y, 102)) * fade;
-                c.Blend(x, y, Rgb(230, 230, 255), bright);
-                if (bright > 0.75f) {
-                    c.Blend(x - 1, y, Rgb(200, 200, 255), bright * 0.35f);
-                    c.Blend(x + 1, y, Rgb(200, 200, 255), bright * 0.35f);
-                    c.Blend(x, y - 1, Rgb(200, 200, 255), bright * 0.35f);
-                    c.Blend(x, y + 1, Rgb(200, 200, 255), bright * 0.35f);
-                }
-            }
-        }
-    }
+    c.Stars(330, 0.0016f, 101, [](int, int) { return false; });
 
     // A low moon with a soft halo and faint markings.
     const float mx = 612, my = 150, mr = 22;

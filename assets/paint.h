@@ -1,5 +1,6 @@
 // Small procedural drawing helpers for the asset generators: a float colour
-// canvas, blending, anti-aliased shapes, shading and deterministic noise.
+// canvas and a transparent layer, blending, anti-aliased shapes, shading and
+// deterministic noise.
 // Header-only, so every gen_*.cpp can use it without a library of its own.
 #pragma once
 
@@ -58,6 +59,11 @@ class Canvas {
     void Glow(float cx, float cy, float radius, Colour c, float alpha);
     // Darkens towards the corners by up to `strength` (0..1).
     void Vignette(float strength);
+    // Scatters stars (hash `seed`) over about `density` of the pixels of rows
+    // 0 .. bottom − 1, fainter towards `bottom`, the brightest with a small
+    // cross of glow; none where keepOut(x, y) holds.
+    template <typename KeepOut>
+    void Stars(int bottom, float density, std::uint32_t seed, KeepOut keepOut);
 
     // Rounds to 8 bits with a little ordered dither against banding, alpha 255.
     pf::Surface ToSurface(bool dither) const;
@@ -66,6 +72,43 @@ class Canvas {
     int width_, height_;
     std::vector<Colour> pixels_;
 };
+
+// An RGBA picture of float colours for pictures with transparency: shapes are
+// laid over what is there ("over" compositing), and untouched pixels stay clear.
+class Layer {
+  public:
+    Layer(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    float AlphaAt(int x, int y) const { return pixels_[Index(x, y)].alpha; }
+
+    void Blend(int x, int y, Colour c, float alpha);  // ignores pixels outside
+    // Multiplies the alpha of every pixel by `keep(x, y)` (0..1), e.g. to fade a tail.
+    template <typename Keep>
+    void Fade(Keep keep);
+
+    // Straight alpha, 8 bits a channel; a clear pixel gets the colour black.
+    pf::Surface ToSurface() const;
+    // Lays the layer over `canvas` with its top-left corner at (x, y).
+    void DrawOn(Canvas& canvas, int x, int y) const;
+
+  private:
+    struct Pixel {
+        Colour premultiplied;
+        float alpha = 0;
+    };
+    std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+    Colour Straight(const Pixel& p) const;
+    int width_, height_;
+    std::vector<Pixel> pixels_;
+};
+
+// Blends into every pixel of the box, by the share of its 4 × 4 samples for
+// which `inside(x, y)` holds, the mean of `shade(x, y)` over those samples.
+// Works on a Canvas and on a Layer.
+template <typename Target, typename Inside, typename Shade>
+void FillShaded(Target& target, float x0, float y0, float x1, float y1, float alpha, Inside inside,
+                Shade shade);
 
 // Packs an opaque colour, never pure black: in the level pictures pure black
 // means "open", so a dark solid pixel is lifted to the darkest allowed shade.
@@ -162,24 +205,37 @@ inline void Canvas::Blend(int x, int y, Colour c, float alpha) {
     p = Mix(p, c, std::min(alpha, 1.0f));
 }
 
+template <typename Target, typename Inside, typename Shade>
+inline void FillShaded(Target& target, float x0, float y0, float x1, float y1, float alpha,
+                       Inside inside, Shade shade) {
+    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
+    const int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
+    const int ix1 = std::min(target.Width() - 1, static_cast<int>(std::ceil(x1)));
+    const int iy1 = std::min(target.Height() - 1, static_cast<int>(std::ceil(y1)));
+    for (int y = iy0; y <= iy1; ++y) {
+        for (int x = ix0; x <= ix1; ++x) {
+            int hits = 0;
+            Colour sum;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
+                    if (!inside(px, py)) continue;
+                    const Colour c = shade(px, py);
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                    ++hits;
+                }
+            }
+            if (hits) target.Blend(x, y, Scale(sum, 1.0f / hits), alpha * hits / 16.0f);
+        }
+    }
+}
+
 namespace detail {
 // Blends `c` into every pixel of the box by the share of its 4 × 4 samples inside.
 template <typename Inside>
 inline void FillShape(Canvas& canvas, float x0, float y0, float x1, float y1, Colour c, float alpha,
                       Inside inside) {
-    const int ix0 = std::max(0, static_cast<int>(std::floor(x0)));
-    const int iy0 = std::max(0, static_cast<int>(std::floor(y0)));
-    const int ix1 = std::min(canvas.Width() - 1, static_cast<int>(std::ceil(x1)));
-    const int iy1 = std::min(canvas.Height() - 1, static_cast<int>(std::ceil(y1)));
-    for (int y = iy0; y <= iy1; ++y) {
-        for (int x = ix0; x <= ix1; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4)) ++hits;
-            if (hits) canvas.Blend(x, y, c, alpha * hits / 16.0f);
-        }
-    }
+    FillShaded(canvas, x0, y0, x1, y1, alpha, inside, [c](float, float) { return c; });
 }
 }  // namespace detail
 
@@ -223,6 +279,24 @@ inline void Canvas::Vignette(float strength) {
     }
 }
 
+template <typename KeepOut>
+inline void Canvas::Stars(int bottom, float density, std::uint32_t seed, KeepOut keepOut) {
+    for (int y = 0; y < std::min(bottom, height_); ++y) {
+        for (int x = 0; x < width_; ++x) {
+            if (Hash(x, y, seed) >= density || keepOut(x, y)) continue;
+            const float fade = 1 - static_cast<float>(y) / bottom;
+            const float bright = (0.35f + 0.65f * Hash(x, y, seed + 1)) * fade;
+            Blend(x, y, Rgb(230, 230, 255), bright);
+            if (bright > 0.75f) {
+                Blend(x - 1, y, Rgb(200, 200, 255), bright * 0.35f);
+                Blend(x + 1, y, Rgb(200, 200, 255), bright * 0.35f);
+                Blend(x, y - 1, Rgb(200, 200, 255), bright * 0.35f);
+                Blend(x, y + 1, Rgb(200, 200, 255), bright * 0.35f);
+            }
+        }
+    }
+}
+
 inline pf::Surface Canvas::ToSurface(bool dither) const {
     static const float kBayer[4][4] = {
         {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -238,6 +312,58 @@ inline pf::Surface Canvas::ToSurface(bool dither) const {
         }
     }
     return out;
+}
+
+inline Layer::Layer(int width, int height)
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
+
+inline void Layer::Blend(int x, int y, Colour c, float alpha) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || alpha <= 0) return;
+    alpha = std::min(alpha, 1.0f);
+    Pixel& p = pixels_[Index(x, y)];
+    p.premultiplied = Mix(p.premultiplied, c, alpha);  // c · alpha + below · (1 − alpha)
+    p.alpha = alpha + p.alpha * (1 - alpha);
+}
+
+template <typename Keep>
+inline void Layer::Fade(Keep keep) {
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            Pixel& p = pixels_[Index(x, y)];
+            const float k = Clamp01(keep(x, y));
+            p.premultiplied = Scale(p.premultiplied, k);
+            p.alpha *= k;
+        }
+    }
+}
+
+inline Colour Layer::Straight(const Pixel& p) const {
+    return p.alpha > 0 ? Scale(p.premultiplied, 1.0f / p.alpha) : Colour{};
+}
+
+inline pf::Surface Layer::ToSurface() const {
+    auto channel = [](float v) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+    };
+    pf::Surface out(width_, height_);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            const Pixel& p = pixels_[Index(x, y)];
+            const std::uint32_t a = channel(p.alpha * 255);
+            const Colour c = a == 0 ? Colour{} : Straight(p);
+            out.At(x, y) = pf::Argb(a, channel(c.r), channel(c.g), channel(c.b));
+        }
+    }
+    return out;
+}
+
+inline void Layer::DrawOn(Canvas& canvas, int x, int y) const {
+    for (int ly = 0; ly < height_; ++ly) {
+        for (int lx = 0; lx < width_; ++lx) {
+            const Pixel& p = pixels_[Index(lx, ly)];
+            if (p.alpha > 0) canvas.Blend(x + lx, y + ly, Straight(p), p.alpha);
+        }
+    }
 }
 
 inline std::uint32_t Solid(Colour c) {

@@ -134,10 +134,14 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
 
 }  // namespace
 
+SdlSystem::SdlSystem() = default;
+
 SdlSystem::~SdlSystem() {
     CloseAudio();
     for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
+    // Ends SDL's timer thread; only then may the timer states and the
+    // descriptor it writes go.
     if (initialised_) SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);
 }
@@ -349,24 +353,21 @@ void SdlSystem::CloseWindow() {
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
     if (slot < 0 || slot >= kMaxTimers || periodMs == 0 || !initialised_) return false;
     StopTimer(slot);
-    auto* state = new TimerState{slot, wakeFd_, periodMs, MonotonicMs() + periodMs};
-    SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state);
-    if (id == 0) {
-        delete state;
-        return false;
-    }
+    auto state =
+        std::make_unique<TimerState>(TimerState{slot, wakeFd_, periodMs, MonotonicMs() + periodMs});
+    SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state.get());
+    if (id == 0) return false;
     timerIds_[slot] = id;
-    timerStates_[slot] = state;
+    timerStates_[slot] = std::move(state);
     return true;
 }
 
 void SdlSystem::StopTimer(int slot) {
     if (slot < 0 || slot >= kMaxTimers || timerIds_[slot] == 0) return;
-    // SDL_RemoveTimer returns once the callback can no longer run with this state.
+    // No new call of the callback after this, but one may still be running.
     SDL_RemoveTimer(timerIds_[slot]);
     timerIds_[slot] = 0;
-    delete timerStates_[slot];
-    timerStates_[slot] = nullptr;
+    stoppedTimers_.push_back(std::move(timerStates_[slot]));
 }
 
 void SdlSystem::KeepDisplayAwake(bool awake) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -14,7 +16,10 @@ namespace pf {
 
 class SdlSystem : public System {
   public:
+    SdlSystem();
     ~SdlSystem() override;
+    SdlSystem(const SdlSystem&) = delete;
+    SdlSystem& operator=(const SdlSystem&) = delete;
 
     bool Init(std::string& error) override;
     bool Poll(SysEvent& event) override;
@@ -48,7 +53,11 @@ class SdlSystem : public System {
     static constexpr int kScancodes = 512;
     int downKey_[kScancodes] = {};
     int timerIds_[kMaxTimers] = {};
-    TimerState* timerStates_[kMaxTimers] = {};
+    // The states of running timers, and of stopped ones: SDL's timer thread may
+    // still be inside a callback with a state when SDL_RemoveTimer returns, so
+    // a state lives until that thread has ended (SDL_Quit, in the destructor).
+    std::unique_ptr<TimerState> timerStates_[kMaxTimers];
+    std::vector<std::unique_ptr<TimerState>> stoppedTimers_;
     std::uint32_t audioDevice_ = 0;  // SDL's device id; 0 while closed
     AudioCallback audioCallback_ = nullptr;
     void* audioUser_ = nullptr;
