@@ -1,0 +1,74 @@
+#include "tests/support/ballshoot_fixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "assets/picture_writer.h"
+#include "assets/sound_writer.h"
+
+namespace testing_support {
+
+namespace {
+
+using C = BallshootColours;
+
+const assets::Bytes& Tone() {
+    static const assets::Bytes bytes = [] {
+        std::vector<std::int16_t> samples(BallshootFixture::kSoundFrames);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(8000.0 * std::sin(0.0627 * i));
+        return assets::EncodeOgg(samples, 1, 22050);
+    }();
+    return bytes;
+}
+
+pf::Surface Player() {
+    pf::Surface s(384, 128);
+    for (int cell = 0; cell < 16; ++cell)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 48; ++x)
+                s.At(cell % 8 * 48 + x, cell / 8 * 64 + y) = C::PlayerCell(cell);
+    return s;
+}
+
+}  // namespace
+
+BallshootFixture::BallshootFixture() {
+    previous_ = std::filesystem::current_path().string();
+    static const assets::Bytes title = assets::EncodeJpeg(pf::Surface(640, 480, C::kTitle), 95);
+    static const assets::Bytes background =
+        assets::EncodeJpeg(pf::Surface(640, 480, C::kBackground), 95);
+    static const assets::Bytes shot = assets::EncodePng(pf::Surface(4, 16, C::kShot));
+    static const assets::Bytes ball = assets::EncodePng(pf::Surface(48, 48, C::kBall));
+    static const assets::Bytes player = assets::EncodePng(Player());
+    assets::WriteFile(dir.Path("t.jpg"), title);
+    assets::WriteFile(dir.Path("bg.jpg"), background);
+    assets::WriteFile(dir.Path("sh.png"), shot);
+    assets::WriteFile(dir.Path("as.png"), ball);
+    assets::WriteFile(dir.Path("pl.png"), player);
+    for (const char* name : {"ex.ogg", "sh.ogg", "bgm.ogg"})
+        assets::WriteFile(dir.Path(name), Tone());
+    std::filesystem::current_path(dir.root);
+}
+
+BallshootFixture::~BallshootFixture() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
+void BallshootFixture::Write(const std::string& name, const pf::Surface& picture) {
+    bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+    assets::WriteFile(dir.Path(name),
+                      jpeg ? assets::EncodeJpeg(picture, 95) : assets::EncodePng(picture));
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+        if (d < -tolerance || d > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace testing_support
