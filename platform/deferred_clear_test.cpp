@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "tests/support/headless.h"
 #include "tests/support/images.h"
+#include "tests/support/kernels.h"
 
 namespace {
 
@@ -78,7 +79,9 @@ void Apply(const pf::DrawState& s) {
     pf::SetBlend(s.blend);
 }
 
-TEST(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
+class DeferredClear : public testing_support::EveryKernelSet {};
+
+TEST_P(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
     std::mt19937 rng(20261216);
     const Pictures pictures(rng);
     for (int sequence = 0; sequence < 150; ++sequence) {
@@ -180,7 +183,7 @@ TEST(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
 
 // A pending clear outlives a draw that touches nothing and is still seen by
 // every reader; the state setters do not write it early.
-TEST(DeferredClear, PendingClearIsSeenByEveryReader) {
+TEST_P(DeferredClear, PendingClearIsSeenByEveryReader) {
     testing_support::Headless headless(kWidth, kHeight);
     std::mt19937 rng(7);
     const pf::TImage image = OneFrame(Frame(rng, 8, 8, 0));
@@ -202,5 +205,7 @@ TEST(DeferredClear, PendingClearIsSeenByEveryReader) {
     g.ResolveClear();
     EXPECT_EQ(g.back.pixels, std::vector<std::uint32_t>(12, Argb(255, 200, 0, 0)));
 }
+
+INSTANTIATE_ON_EVERY_KERNEL_SET(DeferredClear);
 
 }  // namespace

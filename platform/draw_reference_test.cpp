@@ -9,6 +9,7 @@
 
 #include "platform/draw.h"
 #include "platform/placement.h"
+#include "tests/support/kernels.h"
 
 namespace {
 
@@ -132,7 +133,9 @@ pf::Surface RandomFrame(std::mt19937& rng, int w, int h) {
     return f;
 }
 
-TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
+class DrawReference : public testing_support::EveryKernelSet {};
+
+TEST_P(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> unit(0, 1);
     const float scales[] = {1, -1, 1, 2, 0.5f, 0.8f, -0.7f, 1.25f};
@@ -177,7 +180,7 @@ TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
 
 // The fixed-point bilinear blend stays within four levels of the exact one: its
 // weights have 7 bits, and a neighbour may differ by 255.
-TEST(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
+TEST_P(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> unit(0, 1);
     int maxDiff = 0;
@@ -226,7 +229,7 @@ TEST(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
     EXPECT_LE(maxDiff, 4);
 }
 
-TEST(DrawReference, FillRectMatchesThePlacementRule) {
+TEST_P(DrawReference, FillRectMatchesThePlacementRule) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> unit(0, 1);
     for (int trial = 0; trial < 300; ++trial) {
@@ -251,5 +254,7 @@ TEST(DrawReference, FillRectMatchesThePlacementRule) {
         ASSERT_EQ(target.pixels, expected.pixels) << "trial " << trial;
     }
 }
+
+INSTANTIATE_ON_EVERY_KERNEL_SET(DrawReference);
 
 }  // namespace
