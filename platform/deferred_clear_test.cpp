@@ -23,8 +23,9 @@ using testing_support::OneFrame;
 constexpr int kWidth = 64, kHeight = 48;
 
 // A frame of one kind: opaque, opaque with pure-black holes (masked pictures),
-// alpha 0 or 255 only, or any alpha.
+// alpha 0 or 255 only, any alpha, or rows of long clear, opaque and mixed runs.
 pf::Surface Frame(std::mt19937& rng, int w, int h, int kind) {
+    if (kind == 4) return testing_support::StretchFrame(rng, w, h, 30);
     pf::Surface f(w, h);
     for (std::uint32_t& p : f.pixels) {
         const std::uint32_t rgb = rng() & 0xFFFFFFu;
@@ -49,7 +50,7 @@ pf::Surface Frame(std::mt19937& rng, int w, int h, int kind) {
 struct Pictures {
     std::vector<pf::TImage> images;
     explicit Pictures(std::mt19937& rng) {
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; kind < 5; ++kind) {
             for (int flags : {0, int{pf::kFilteredImage}}) {
                 // Window-sized (the full-cover case) and small ones.
                 images.push_back(OneFrame(Frame(rng, kWidth, kHeight, kind), flags));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/draw_bilinear.h"
+#include "platform/draw_cache.h"
 #include "platform/draw_exact.h"
 #include "platform/draw_kernels.h"
 #include "platform/draw_spans.h"
@@ -44,14 +45,19 @@ bool DrawImageClearing(Surface& target, const DrawState& state, const TImage& im
     // Unfiltered or untransformed: every covered pixel shows its nearest frame pixel.
     draw::ExactMap map;
     if (!bilinear && draw::ExactMapOf(p, target, map)) {
-        draw::DrawExact(target, state, src, p, map, clear);
+        // The runs serve white rows running forward only; others skip making them.
+        const bool byRuns = state.White() && map.step == 1;
+        draw::DrawExact(
+            target, state, src, p, map,
+            byRuns ? &draw::RunsOf(image.frames, static_cast<std::size_t>(frame)) : nullptr, clear);
         return true;
     }
     if (clear != nullptr) FillAll(target, *clear);
     if (!bilinear) {
         draw::DrawNearest(target, state, src, p);
     } else if (state.blend == Blend::Alpha) {
-        draw::DrawBilinearAlpha(target, state, src, p);
+        draw::DrawBilinearAlpha(
+            target, state, draw::PaddedOf(image.frames, static_cast<std::size_t>(frame)), src, p);
     } else {
         draw::DrawSmoothedMask(target, state, src, p);
     }

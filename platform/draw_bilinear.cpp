@@ -94,10 +94,8 @@ void Pad(const Surface& frame, PaddedFrame& padded) {
                 padded.pixels.data() + static_cast<std::size_t>(h) * padded.stride, rowBytes);
 }
 
-void DrawBilinearAlpha(Surface& target, const DrawState& state, const Surface& src,
-                       const Placement& p) {
-    thread_local PaddedFrame padded;
-    Pad(src, padded);
+void DrawBilinearAlpha(Surface& target, const DrawState& state, const PaddedFrame& padded,
+                       const Surface& src, const Placement& p) {
     const Tint tint{state.red, state.green, state.blue};
     const bool white = state.White();
     const RowKernels& k = Kernels();

@@ -37,8 +37,9 @@ struct PaddedFrame {
 
 void Pad(const Surface& frame, PaddedFrame& padded);
 
-void DrawBilinearAlpha(Surface& target, const DrawState& state, const Surface& src,
-                       const Placement& p);
+// Draws `src` placed by `p`, `padded` being its padded copy (Pad).
+void DrawBilinearAlpha(Surface& target, const DrawState& state, const PaddedFrame& padded,
+                       const Surface& src, const Placement& p);
 
 namespace portable {
 void PremultiplyRow(const std::uint32_t* from, std::uint32_t* to, int count);

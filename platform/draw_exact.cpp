@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "platform/draw_cache.h"
 #include "platform/draw_kernels.h"
 #include "platform/draw_pixel.h"
 #include "platform/draw_spans.h"
@@ -46,6 +48,42 @@ void DrawRow(std::uint32_t* to, const std::uint32_t* from, int step, int n, Tint
     }
 }
 
+// A white row running forward, frame columns i0 .. i0 + n − 1 of a row whose
+// runs are [run, runEnd): `to` and `from` point at column i0's pixels. With
+// `clear`, over a row taken as cleared to *clear.
+void DrawRunsRow(std::uint32_t* to, const std::uint32_t* from, const std::uint32_t* run,
+                 const std::uint32_t* runEnd, int i0, int n, bool alpha,
+                 const std::uint32_t* clear) {
+    const RowKernels& k = Kernels();
+    const int i1 = i0 + n;
+    int start = 0;
+    for (; run != runEnd; ++run) {
+        const int end = static_cast<int>(*run >> 2);
+        if (end > i0) {
+            const int lo = std::max(start, i0), m = std::min(end, i1) - lo;
+            std::uint32_t* d = to + (lo - i0);
+            const std::uint32_t* s = from + (lo - i0);
+            switch (*run & 3) {
+                case kClearRun:
+                    if (clear != nullptr) k.fill(d, m, *clear);
+                    break;
+                case kOpaqueRun:
+                    std::memcpy(d, s, sizeof(std::uint32_t) * m);
+                    break;
+                default:
+                    if (clear == nullptr) {
+                        (alpha ? k.alphaRow : k.maskRow)(d, s, m);
+                    } else {
+                        (alpha ? k.alphaRowOver : k.maskRowOver)(d, s, m, *clear);
+                    }
+                    break;
+            }
+            if (end >= i1) return;
+        }
+        start = end;
+    }
+}
+
 }  // namespace
 
 bool ExactMapOf(const Placement& p, const Surface& target, ExactMap& map) {
@@ -58,44 +96,36 @@ bool ExactMapOf(const Placement& p, const Surface& target, ExactMap& map) {
 }
 
 void DrawExact(Surface& target, const DrawState& state, const Surface& src, const Placement& p,
-               const ExactMap& map, const std::uint32_t* clear) {
+               const ExactMap& map, const FrameRuns* runs, const std::uint32_t* clear) {
     const Tint tint{state.red, state.green, state.blue};
     const bool white = state.White();
     const bool alpha = state.blend == Blend::Alpha;
-    auto rowOf = [&](int y, int first, std::uint32_t*& to, const std::uint32_t*& from) {
+    const bool byRuns = runs != nullptr && white && map.step == 1;
+    const RowKernels& k = Kernels();
+    auto span = [&](int y, int first, int last) {
         const int j = static_cast<int>(FrameV(p, first, y));
         const int i0 = static_cast<int>(FrameU(p, first, y));
-        to = target.Row(y) + first;
-        from = src.Row(j) + i0;
+        std::uint32_t* to = target.Row(y) + first;
+        const std::uint32_t* from = src.Row(j) + i0;
+        const int n = last - first;
+        if (byRuns) {
+            const std::uint32_t* row = runs->runs.data();
+            DrawRunsRow(to, from, row + runs->rowStart[j], row + runs->rowStart[j + 1], i0, n,
+                        alpha, clear);
+        } else if (clear == nullptr) {
+            DrawRow(to, from, map.step, n, tint, white, alpha);
+        } else if (white && map.step == 1) {
+            (alpha ? k.alphaRowOver : k.maskRowOver)(to, from, n, *clear);
+        } else {
+            k.fill(to, n, *clear);  // still in the cache for the draw
+            DrawRow(to, from, map.step, n, tint, white, alpha);
+        }
     };
     if (clear == nullptr) {
-        ForEachSpan(p, src.width, src.height, target, [&](int y, int first, int last) {
-            std::uint32_t* to;
-            const std::uint32_t* from;
-            rowOf(y, first, to, from);
-            DrawRow(to, from, map.step, last - first, tint, white, alpha);
-        });
-        return;
+        ForEachSpan(p, src.width, src.height, target, span);
+    } else {
+        ForEachSpanClearing(p, src.width, src.height, target, *clear, span);
     }
-    const std::uint32_t background = *clear;
-    const RowKernels& k = Kernels();
-    ForEachSpanClearing(p, src.width, src.height, target, background,
-                        [&](int y, int first, int last) {
-                            std::uint32_t* to;
-                            const std::uint32_t* from;
-                            rowOf(y, first, to, from);
-                            const int n = last - first;
-                            if (white && map.step == 1) {
-                                if (alpha) {
-                                    k.alphaRowOver(to, from, n, background);
-                                } else {
-                                    k.maskRowOver(to, from, n, background);
-                                }
-                            } else {
-                                k.fill(to, n, background);  // still in the cache for the draw
-                                DrawRow(to, from, map.step, n, tint, white, alpha);
-                            }
-                        });
 }
 
 }  // namespace pf::draw

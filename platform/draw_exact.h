@@ -11,6 +11,8 @@
 
 namespace pf::draw {
 
+struct FrameRuns;
+
 // Screen row y of an exact placement shows one frame row, and column x shows
 // frame column i0 + step · (x − first).
 struct ExactMap {
@@ -22,9 +24,11 @@ struct ExactMap {
 // of x are whole steps of u.
 bool ExactMapOf(const Placement& p, const Surface& target, ExactMap& map);
 
-// Draws `src` placed by `p` in the state's tint and blend mode. With `clear`,
-// the target is taken as cleared to *clear first and every pixel of it is written.
+// Draws `src` placed by `p` in the state's tint and blend mode. With `runs`
+// (src's, see draw_cache.h), a white row running forward is drawn run by run:
+// opaque runs copied whole, clear ones skipped. With `clear`, the target is
+// taken as cleared to *clear first and every pixel of it is written.
 void DrawExact(Surface& target, const DrawState& state, const Surface& src, const Placement& p,
-               const ExactMap& map, const std::uint32_t* clear = nullptr);
+               const ExactMap& map, const FrameRuns* runs, const std::uint32_t* clear = nullptr);
 
 }  // namespace pf::draw
