@@ -65,9 +65,9 @@ PF_AVX2 inline __m256i Positions(double row, double step, int x) {
 
 // The bilinear blend of eight covered pixels (all, or those of `lanes`; the
 // others read their positions from the last of them and are not stored).
-template <bool kAll>
+template <bool kAll, bool kWhite>
 PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int stride, __m256i tu,
-                           __m256i tv, __m256i lanes, Tint tint, bool white) {
+                           __m256i tv, __m256i lanes, Tint tint) {
     const __m256i half = _mm256_set1_epi32(kWeightOne / 2), low = _mm256_set1_epi32(kWeightOne - 1);
     const __m256i one = _mm256_set1_epi32(kWeightOne), unit = _mm256_set1_epi32(1);
     const int* base = reinterpret_cast<const int*>(frame);
@@ -78,10 +78,24 @@ PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int s
         _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(fv, kWeightBits), unit),
                            _mm256_set1_epi32(stride)),
         _mm256_add_epi32(_mm256_srai_epi32(fu, kWeightBits), unit));
-    const __m256i tl = _mm256_i32gather_epi32(base, at, 4);
-    const __m256i tr = _mm256_i32gather_epi32(base + 1, at, 4);
-    const __m256i bl = _mm256_i32gather_epi32(base + stride, at, 4);
-    const __m256i br = _mm256_i32gather_epi32(base + stride + 1, at, 4);
+    // Each tap pair side by side in one 64-bit gather: half the loads of
+    // four 32-bit gathers. Pixels 0, 1, 4, 5 go to the first gather of a row
+    // and 2, 3, 6, 7 to the second, so that taking the even and the odd
+    // halves of the two gives the left and the right taps in pixel order.
+    const __m256i order =
+        _mm256_permutevar8x32_epi32(at, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m128i first = _mm256_castsi256_si128(order),
+                  second = _mm256_extracti128_si256(order, 1);
+    const long long* top = reinterpret_cast<const long long*>(base);
+    const long long* bottom = reinterpret_cast<const long long*>(base + stride);
+    const __m256 top0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, first, 4));
+    const __m256 top1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
+    const __m256 bottom0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
+    const __m256 bottom1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
+    const __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
+    const __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xDD));
+    const __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, 0x88));
+    const __m256i br = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, 0xDD));
     const __m256i iv2 = BothHalves(iv), wv2 = BothHalves(wv);
     const __m256i weights = _mm256_or_si256(iu, _mm256_slli_epi32(wu, 16));
     const __m256i weightsLo = _mm256_unpacklo_epi32(weights, weights);
@@ -90,7 +104,7 @@ PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int s
                            weightsLo, weightsHi);
     __m256i sOdd = Across(Down(Odd(tl), Odd(bl), iv2, wv2), Down(Odd(tr), Odd(br), iv2, wv2),
                           weightsLo, weightsHi);
-    if (!white) {  // sEven: b | r << 16, sOdd: g | a << 16
+    if (!kWhite) {  // sEven: b | r << 16, sOdd: g | a << 16
         sEven = Div255x16(_mm256_mullo_epi16(
             sEven, _mm256_set1_epi32(static_cast<int>(tint.blue | tint.red << 16))));
         sOdd = Div255x16(
@@ -114,18 +128,15 @@ PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int s
     }
 }
 
-}  // namespace
-
-// Eight pixels at a time: the arithmetic of the portable kernel, two 16-bit
-// channels a 32-bit lane.
-PF_AVX2 void BilinearRow(std::uint32_t* dst, const std::uint32_t* frame, int stride,
-                         const Placement& p, int y, int first, int n, Tint tint, bool white) {
+template <bool kWhite>
+PF_AVX2 void BlendRow(std::uint32_t* dst, const std::uint32_t* frame, int stride,
+                      const Placement& p, int y, int first, int n, Tint tint) {
     const double rowU = p.u0 + y * p.duy, rowV = p.v0 + y * p.dvy;
     const __m256i all = _mm256_set1_epi32(-1);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        Blend8<true>(dst + k, frame, stride, Positions(rowU, p.dux, first + k),
-                     Positions(rowV, p.dvx, first + k), all, tint, white);
+        Blend8<true, kWhite>(dst + k, frame, stride, Positions(rowU, p.dux, first + k),
+                             Positions(rowV, p.dvx, first + k), all, tint);
     }
     if (k < n) {
         // The last pixels, the missing lanes made copies of the last one.
@@ -136,7 +147,20 @@ PF_AVX2 void BilinearRow(std::uint32_t* dst, const std::uint32_t* frame, int str
             _mm256_min_epi32(index, _mm256_sub_epi32(count, _mm256_set1_epi32(1)));
         const __m256i tu = _mm256_permutevar8x32_epi32(Positions(rowU, p.dux, first + k), clamped);
         const __m256i tv = _mm256_permutevar8x32_epi32(Positions(rowV, p.dvx, first + k), clamped);
-        Blend8<false>(dst + k, frame, stride, tu, tv, lanes, tint, white);
+        Blend8<false, kWhite>(dst + k, frame, stride, tu, tv, lanes, tint);
+    }
+}
+
+}  // namespace
+
+// Eight pixels at a time: the arithmetic of the portable kernel, two 16-bit
+// channels a 32-bit lane.
+PF_AVX2 void BilinearRow(std::uint32_t* dst, const std::uint32_t* frame, int stride,
+                         const Placement& p, int y, int first, int n, Tint tint, bool white) {
+    if (white) {
+        BlendRow<true>(dst, frame, stride, p, y, first, n, tint);
+    } else {
+        BlendRow<false>(dst, frame, stride, p, y, first, n, tint);
     }
 }
 

@@ -22,6 +22,7 @@ FrameDerived& DerivedOf(const FrameList& frames, std::size_t k) {
 void MakeRuns(const Surface& frame, FrameRuns& out) {
     out.rowStart.assign(1, 0);
     out.runs.clear();
+    out.anyWhole = false;
     for (int j = 0; j < frame.height; ++j) {
         const std::uint32_t* row = frame.Row(j);
         const std::size_t first = out.runs.size();
@@ -38,7 +39,9 @@ void MakeRuns(const Surface& frame, FrameRuns& out) {
             const std::uint32_t kind = KindOf(row[i]);
             int end = i + 1;
             while (end < frame.width && KindOf(row[end]) == kind) ++end;
-            add(static_cast<std::uint32_t>(end), end - i < kMinRun ? kMixedRun : kind);
+            const std::uint32_t runKind = end - i < kMinRun ? kMixedRun : kind;
+            add(static_cast<std::uint32_t>(end), runKind);
+            if (runKind != kMixedRun) out.anyWhole = true;
             i = end;
         }
         out.rowStart.push_back(static_cast<std::uint32_t>(out.runs.size()));

@@ -30,6 +30,7 @@ constexpr int kMinRun = 8;
 struct FrameRuns {
     std::vector<std::uint32_t> rowStart;
     std::vector<std::uint32_t> runs;
+    bool anyWhole = false;  // some run is clear or opaque; else the row kernels serve as well
 };
 
 void MakeRuns(const Surface& frame, FrameRuns& runs);

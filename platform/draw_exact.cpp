@@ -100,11 +100,19 @@ void DrawExact(Surface& target, const DrawState& state, const Surface& src, cons
     const Tint tint{state.red, state.green, state.blue};
     const bool white = state.White();
     const bool alpha = state.blend == Blend::Alpha;
-    const bool byRuns = runs != nullptr && white && map.step == 1;
+    const bool byRuns = runs != nullptr && runs->anyWhole && white && map.step == 1;
     const RowKernels& k = Kernels();
+    // The map is evaluated without rounding (ExactMapOf), so the frame row
+    // steps by ±1 from row to row, and the columns are those of the first row.
+    int y0 = -1, j0 = 0, i0 = 0;
+    const int rowStep = p.dvy > 0 ? 1 : -1;
     auto span = [&](int y, int first, int last) {
-        const int j = static_cast<int>(FrameV(p, first, y));
-        const int i0 = static_cast<int>(FrameU(p, first, y));
+        if (y0 < 0) {
+            y0 = y;
+            j0 = static_cast<int>(FrameV(p, first, y));
+            i0 = static_cast<int>(FrameU(p, first, y));
+        }
+        const int j = j0 + (y - y0) * rowStep;
         std::uint32_t* to = target.Row(y) + first;
         const std::uint32_t* from = src.Row(j) + i0;
         const int n = last - first;

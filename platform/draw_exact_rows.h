@@ -1,6 +1,6 @@
 // The exact path's row kernels (see RowKernels in draw_kernels.h), in a
-// portable form and, where the compiler targets it, an SSE2 one. Both write
-// the same pixels.
+// portable form and, where the compiler targets it, an SSE2 one; the fill
+// also in an AVX2 one. All write the same pixels.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,14 @@ void MaskRowOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint3
 void AlphaRow(std::uint32_t* dst, const std::uint32_t* src, int n);
 void AlphaRowOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t clear);
 }  // namespace sse2
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PF_HAVE_AVX2_ROW_KERNELS 1
+namespace avx2 {
+// Only to be called where the processor has AVX2.
+void Fill(std::uint32_t* to, int count, std::uint32_t colour);
+}  // namespace avx2
 #endif
 
 }  // namespace pf::draw

@@ -26,9 +26,10 @@ constexpr draw::RowKernels kSse2{
 };
 #endif
 
-#if defined(PF_HAVE_SSE2_KERNELS) && defined(PF_HAVE_AVX2_KERNELS)
+#if defined(PF_HAVE_SSE2_KERNELS) && defined(PF_HAVE_AVX2_KERNELS) && \
+    defined(PF_HAVE_AVX2_ROW_KERNELS)
 constexpr draw::RowKernels kAvx2{
-    draw::sse2::Fill,        draw::sse2::MaskRow,      draw::sse2::MaskRowOver,
+    draw::avx2::Fill,        draw::sse2::MaskRow,      draw::sse2::MaskRowOver,
     draw::sse2::AlphaRow,    draw::sse2::AlphaRowOver, draw::avx2::PremultiplyRow,
     draw::avx2::BilinearRow,
 };
@@ -47,7 +48,8 @@ const draw::RowKernels* TableOf(KernelSet set) {
         case KernelSet::Sse2:
             return &kSse2;
 #endif
-#if defined(PF_HAVE_SSE2_KERNELS) && defined(PF_HAVE_AVX2_KERNELS)
+#if defined(PF_HAVE_SSE2_KERNELS) && defined(PF_HAVE_AVX2_KERNELS) && \
+    defined(PF_HAVE_AVX2_ROW_KERNELS)
         case KernelSet::Avx2:
             return HasAvx2() ? &kAvx2 : nullptr;
 #endif

@@ -16,7 +16,7 @@ struct Placement;
 enum class KernelSet {
     Portable,  // plain C++ everywhere
     Sse2,      // the exact-path rows four pixels at a time
-    Avx2,      // and the bilinear blend eight pixels at a time
+    Avx2,      // and the fill and the bilinear blend eight pixels at a time
 };
 
 // The sets this build and processor can run, portable first, the best last.
