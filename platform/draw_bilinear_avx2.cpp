@@ -63,6 +63,16 @@ PF_AVX2 inline __m256i Positions(double row, double step, int x) {
     return _mm256_set_m128i(hi, lo);
 }
 
+// The pixel pairs (row[index[k]], row[index[k] + 1]) of pixels a, b | c, d.
+// Pixels 0, 1, 4, 5 go to one register and 2, 3, 6, 7 to another, so that the
+// even and the odd halves of the two are the left and the right taps in pixel order.
+PF_AVX2 inline __m256 Pairs(const int* row, const int* index, int a, int b, int c, int d) {
+    auto at = [&](int k) { return reinterpret_cast<const __m128i*>(row + index[k]); };
+    const __m128i low = _mm_unpacklo_epi64(_mm_loadl_epi64(at(a)), _mm_loadl_epi64(at(b)));
+    const __m128i high = _mm_unpacklo_epi64(_mm_loadl_epi64(at(c)), _mm_loadl_epi64(at(d)));
+    return _mm256_castsi256_ps(_mm256_set_m128i(high, low));
+}
+
 // The bilinear blend of eight covered pixels (all, or those of `lanes`; the
 // others read their positions from the last of them and are not stored).
 template <bool kAll, bool kWhite>
@@ -78,20 +88,12 @@ PF_AVX2 inline void Blend8(std::uint32_t* dst, const std::uint32_t* frame, int s
         _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(fv, kWeightBits), unit),
                            _mm256_set1_epi32(stride)),
         _mm256_add_epi32(_mm256_srai_epi32(fu, kWeightBits), unit));
-    // Each tap pair side by side in one 64-bit gather: half the loads of
-    // four 32-bit gathers. Pixels 0, 1, 4, 5 go to the first gather of a row
-    // and 2, 3, 6, 7 to the second, so that taking the even and the odd
-    // halves of the two gives the left and the right taps in pixel order.
-    const __m256i order =
-        _mm256_permutevar8x32_epi32(at, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    const __m128i first = _mm256_castsi256_si128(order),
-                  second = _mm256_extracti128_si256(order, 1);
-    const long long* top = reinterpret_cast<const long long*>(base);
-    const long long* bottom = reinterpret_cast<const long long*>(base + stride);
-    const __m256 top0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, first, 4));
-    const __m256 top1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(top, second, 4));
-    const __m256 bottom0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, first, 4));
-    const __m256 bottom1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(bottom, second, 4));
+    // Each tap pair side by side in one 64-bit load, without a gather's cost.
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+    const __m256 top0 = Pairs(base, index, 0, 1, 4, 5), top1 = Pairs(base, index, 2, 3, 6, 7);
+    const __m256 bottom0 = Pairs(base + stride, index, 0, 1, 4, 5);
+    const __m256 bottom1 = Pairs(base + stride, index, 2, 3, 6, 7);
     const __m256i tl = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0x88));
     const __m256i tr = _mm256_castps_si256(_mm256_shuffle_ps(top0, top1, 0xDD));
     const __m256i bl = _mm256_castps_si256(_mm256_shuffle_ps(bottom0, bottom1, 0x88));
