@@ -26,15 +26,20 @@ bool AddsExactly(double a, double range) {
 }
 
 // One row of n pixels, frame pixels taken `step` apart, in the state's tint
-// and blend mode: the row kernels where the tint is white (the identity) and
-// the row runs forward.
+// and blend mode, pixel by pixel: rows that run backwards or are tinted.
 void DrawRow(std::uint32_t* to, const std::uint32_t* from, int step, int n, Tint tint, bool white,
              bool alpha) {
-    if (white && step == 1) {
-        if (alpha) {
-            Kernels().alphaRow(to, from, n);
-        } else {
-            Kernels().maskRow(to, from, n);
+    if (white) {  // what the tinted forms below give for white, more cheaply
+        for (int k = 0; k < n; ++k) {
+            const std::uint32_t s = from[k * step];
+            const std::uint32_t a = Channel(s, 24);
+            if (!alpha) {
+                if (a >= 128) to[k] = s | 0xFF000000u;
+            } else if (a == 255) {
+                to[k] = s;
+            } else if (a != 0) {
+                to[k] = BlendNearest(to[k], s, tint);
+            }
         }
         return;
     }
@@ -51,10 +56,9 @@ void DrawRow(std::uint32_t* to, const std::uint32_t* from, int step, int n, Tint
 // A white row running forward, frame columns i0 .. i0 + n − 1 of a row whose
 // runs are [run, runEnd): `to` and `from` point at column i0's pixels. With
 // `clear`, over a row taken as cleared to *clear.
-void DrawRunsRow(std::uint32_t* to, const std::uint32_t* from, const std::uint32_t* run,
-                 const std::uint32_t* runEnd, int i0, int n, bool alpha,
+void DrawRunsRow(const RowKernels& k, std::uint32_t* to, const std::uint32_t* from,
+                 const std::uint32_t* run, const std::uint32_t* runEnd, int i0, int n, bool alpha,
                  const std::uint32_t* clear) {
-    const RowKernels& k = Kernels();
     const int i1 = i0 + n;
     int start = 0;
     for (; run != runEnd; ++run) {
@@ -100,8 +104,11 @@ void DrawExact(Surface& target, const DrawState& state, const Surface& src, cons
     const Tint tint{state.red, state.green, state.blue};
     const bool white = state.White();
     const bool alpha = state.blend == Blend::Alpha;
-    const bool byRuns = runs != nullptr && runs->anyWhole && white && map.step == 1;
+    const bool forward = white && map.step == 1;  // the row kernels serve
+    const bool byRuns = forward && runs != nullptr && runs->anyWhole;
     const RowKernels& k = Kernels();
+    const auto row = alpha ? k.alphaRow : k.maskRow;
+    const auto rowOver = alpha ? k.alphaRowOver : k.maskRowOver;
     // The map is evaluated without rounding (ExactMapOf), so the frame row
     // steps by ±1 from row to row, and the columns are those of the first row.
     int y0 = -1, j0 = 0, i0 = 0;
@@ -117,13 +124,17 @@ void DrawExact(Surface& target, const DrawState& state, const Surface& src, cons
         const std::uint32_t* from = src.Row(j) + i0;
         const int n = last - first;
         if (byRuns) {
-            const std::uint32_t* row = runs->runs.data();
-            DrawRunsRow(to, from, row + runs->rowStart[j], row + runs->rowStart[j + 1], i0, n,
+            const std::uint32_t* all = runs->runs.data();
+            DrawRunsRow(k, to, from, all + runs->rowStart[j], all + runs->rowStart[j + 1], i0, n,
                         alpha, clear);
+        } else if (forward) {
+            if (clear == nullptr) {
+                row(to, from, n);
+            } else {
+                rowOver(to, from, n, *clear);
+            }
         } else if (clear == nullptr) {
             DrawRow(to, from, map.step, n, tint, white, alpha);
-        } else if (white && map.step == 1) {
-            (alpha ? k.alphaRowOver : k.maskRowOver)(to, from, n, *clear);
         } else {
             k.fill(to, n, *clear);  // still in the cache for the draw
             DrawRow(to, from, map.step, n, tint, white, alpha);

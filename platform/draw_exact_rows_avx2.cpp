@@ -11,7 +11,7 @@ __attribute__((target("avx2"))) void Fill(std::uint32_t* to, int count, std::uin
     const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
     int k = 0;
     for (; k + 8 <= count; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), eight);
-    portable::Fill(to + k, count - k, colour);
+    if (k < count) portable::Fill(to + k, count - k, colour);
 }
 
 }  // namespace pf::draw::avx2

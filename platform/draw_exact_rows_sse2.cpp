@@ -33,7 +33,7 @@ void Fill(std::uint32_t* to, int count, std::uint32_t colour) {
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
     int k = 0;
     for (; k + 4 <= count; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), four);
-    portable::Fill(to + k, count - k, colour);
+    if (k < count) portable::Fill(to + k, count - k, colour);
 }
 
 // Without reading the target where all four are solid or writing it where none is.
@@ -53,7 +53,7 @@ void MaskRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
         }
         _mm_storeu_si128(to, out);
     }
-    portable::MaskRow(dst + k, src + k, n - k);
+    if (k < n) portable::MaskRow(dst + k, src + k, n - k);
 }
 
 // Every pixel written, the target never read.
@@ -68,7 +68,7 @@ void MaskRowOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint3
                                          _mm_andnot_si128(keep, background));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), out);
     }
-    portable::MaskRowOver(dst + k, src + k, n - k, clear);
+    if (k < n) portable::MaskRowOver(dst + k, src + k, n - k, clear);
 }
 
 void AlphaRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
@@ -93,7 +93,7 @@ void AlphaRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
                              _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)));
         }
     }
-    portable::AlphaRow(dst + k, src + k, n - k);
+    if (k < n) portable::AlphaRow(dst + k, src + k, n - k);
 }
 
 // The target read only where the source is not opaque.
@@ -109,7 +109,7 @@ void AlphaRowOver(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint
             AlphaRow(dst + k, src + k, 4);
         }
     }
-    portable::AlphaRowOver(dst + k, src + k, n - k, clear);
+    if (k < n) portable::AlphaRowOver(dst + k, src + k, n - k, clear);
 }
 
 }  // namespace pf::draw::sse2
