@@ -9,29 +9,37 @@ namespace pf {
 namespace {
 
 constexpr draw::RowKernels kPortable{
-    draw::portable::Fill,        draw::portable::MaskRow,      draw::portable::MaskRowOver,
-    draw::portable::AlphaRow,    draw::portable::AlphaRowOver, draw::portable::PremultiplyRow,
-    draw::portable::BilinearRow,
+    .fill = draw::portable::Fill,
+    .maskRow = draw::portable::MaskRow,
+    .maskRowOver = draw::portable::MaskRowOver,
+    .alphaRow = draw::portable::AlphaRow,
+    .alphaRowOver = draw::portable::AlphaRowOver,
+    .premultiplyRow = draw::portable::PremultiplyRow,
+    .bilinearRow = draw::portable::BilinearRow,
 };
 
 #if defined(PF_HAVE_SSE2_KERNELS)
 constexpr draw::RowKernels kSse2{
-    draw::sse2::Fill,
-    draw::sse2::MaskRow,
-    draw::sse2::MaskRowOver,
-    draw::sse2::AlphaRow,
-    draw::sse2::AlphaRowOver,
-    draw::portable::PremultiplyRow,
-    draw::portable::BilinearRow,
+    .fill = draw::sse2::Fill,
+    .maskRow = draw::sse2::MaskRow,
+    .maskRowOver = draw::sse2::MaskRowOver,
+    .alphaRow = draw::sse2::AlphaRow,
+    .alphaRowOver = draw::sse2::AlphaRowOver,
+    .premultiplyRow = draw::portable::PremultiplyRow,
+    .bilinearRow = draw::portable::BilinearRow,
 };
 #endif
 
 #if defined(PF_HAVE_SSE2_KERNELS) && defined(PF_HAVE_AVX2_KERNELS) && \
     defined(PF_HAVE_AVX2_ROW_KERNELS)
 constexpr draw::RowKernels kAvx2{
-    draw::avx2::Fill,        draw::sse2::MaskRow,      draw::sse2::MaskRowOver,
-    draw::sse2::AlphaRow,    draw::sse2::AlphaRowOver, draw::avx2::PremultiplyRow,
-    draw::avx2::BilinearRow,
+    .fill = draw::avx2::Fill,
+    .maskRow = draw::sse2::MaskRow,
+    .maskRowOver = draw::sse2::MaskRowOver,
+    .alphaRow = draw::sse2::AlphaRow,
+    .alphaRowOver = draw::sse2::AlphaRowOver,
+    .premultiplyRow = draw::avx2::PremultiplyRow,
+    .bilinearRow = draw::avx2::BilinearRow,
 };
 
 bool HasAvx2() {
