@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "bench/report.h"
 #include "bench/scenes.h"
@@ -236,6 +238,17 @@ int main(int argc, char** argv) {
     static bench::FloorScene floorBall(640, 480), layersBall(Balls());
     RegisterFrame("frame/ball/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
     RegisterFrame("frame/ball/layers", 640, 480, [](pf::Surface& t) { layersBall.Draw(t); });
+
+    // An exact opaque picture draw against a memcpy of the same rows.
+    RegisterFrame("copy/background/ours", 800, 600, [](pf::Surface& t) {
+        pf::DrawImageOn(t, pf::DrawState{}, *Pipewalk().background, 0, 0);
+    });
+    RegisterFrame("copy/background/floor", 800, 600, [](pf::Surface& t) {
+        const pf::Surface& from = std::as_const(Pipewalk().background->frames)[0];
+        for (int y = 0; y < 600; ++y) {
+            std::memcpy(t.Row(y), from.Row(y), sizeof(std::uint32_t) * 800);
+        }
+    });
 
     // Where the ball frame's time goes, layer by layer (ours).
     RegisterPart("part/ball/clear", true,

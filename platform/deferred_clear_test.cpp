@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "tests/support/headless.h"
 #include "tests/support/images.h"
+#include "tests/support/kernels.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ using testing_support::OneFrame;
 constexpr int kWidth = 64, kHeight = 48;
 
 // A frame of one kind: opaque, opaque with pure-black holes (masked pictures),
-// alpha 0 or 255 only, or any alpha.
+// alpha 0 or 255 only, any alpha, or rows of long clear, opaque and mixed runs.
 pf::Surface Frame(std::mt19937& rng, int w, int h, int kind) {
+    if (kind == 4) return testing_support::StretchFrame(rng, w, h, 30);
     pf::Surface f(w, h);
     for (std::uint32_t& p : f.pixels) {
         const std::uint32_t rgb = rng() & 0xFFFFFFu;
@@ -48,7 +50,7 @@ pf::Surface Frame(std::mt19937& rng, int w, int h, int kind) {
 struct Pictures {
     std::vector<pf::TImage> images;
     explicit Pictures(std::mt19937& rng) {
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; kind < 5; ++kind) {
             for (int flags : {0, int{pf::kFilteredImage}}) {
                 // Window-sized (the full-cover case) and small ones.
                 images.push_back(OneFrame(Frame(rng, kWidth, kHeight, kind), flags));
@@ -78,7 +80,9 @@ void Apply(const pf::DrawState& s) {
     pf::SetBlend(s.blend);
 }
 
-TEST(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
+class DeferredClear : public testing_support::EveryKernelSet {};
+
+TEST_P(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
     std::mt19937 rng(20261216);
     const Pictures pictures(rng);
     for (int sequence = 0; sequence < 150; ++sequence) {
@@ -180,7 +184,7 @@ TEST(DeferredClear, RandomSequencesMatchDrawingAtOnce) {
 
 // A pending clear outlives a draw that touches nothing and is still seen by
 // every reader; the state setters do not write it early.
-TEST(DeferredClear, PendingClearIsSeenByEveryReader) {
+TEST_P(DeferredClear, PendingClearIsSeenByEveryReader) {
     testing_support::Headless headless(kWidth, kHeight);
     std::mt19937 rng(7);
     const pf::TImage image = OneFrame(Frame(rng, 8, 8, 0));
@@ -202,5 +206,7 @@ TEST(DeferredClear, PendingClearIsSeenByEveryReader) {
     g.ResolveClear();
     EXPECT_EQ(g.back.pixels, std::vector<std::uint32_t>(12, Argb(255, 200, 0, 0)));
 }
+
+INSTANTIATE_ON_EVERY_KERNEL_SET(DeferredClear);
 
 }  // namespace

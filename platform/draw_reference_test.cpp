@@ -9,6 +9,8 @@
 
 #include "platform/draw.h"
 #include "platform/placement.h"
+#include "tests/support/images.h"
+#include "tests/support/kernels.h"
 
 namespace {
 
@@ -132,14 +134,21 @@ pf::Surface RandomFrame(std::mt19937& rng, int w, int h) {
     return f;
 }
 
-TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
+class DrawReference : public testing_support::EveryKernelSet {};
+
+TEST_P(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> unit(0, 1);
     const float scales[] = {1, -1, 1, 2, 0.5f, 0.8f, -0.7f, 1.25f};
     const float turns[] = {0, 0, 90, 180, 270, 1e-9f, 33, -140};
-    for (int trial = 0; trial < 700; ++trial) {
-        // Wide frames and targets now and then, so long rows run through the vector code.
+    for (int trial = 0; trial < 1000; ++trial) {
+        // Wide frames and targets now and then, so long rows run through the vector code;
+        // after the first 700, frames of long runs.
         const bool wide = trial % 7 == 0;
+        auto frameOf = [&](int w, int h) {
+            return trial < 700 ? RandomFrame(rng, w, h)
+                               : testing_support::StretchFrame(rng, w, h, 40);
+        };
         const int w = 1 + static_cast<int>(rng() % (wide ? 300 : 40));
         const int h = 1 + static_cast<int>(rng() % (wide ? 30 : 40));
         pf::TImage image;
@@ -147,8 +156,8 @@ TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
         image.flags = rng() % 3 == 0 ? 0 : pf::kDefaultImageFlags;
         image.handle_x = rng() % 2 ? w * unit(rng) : static_cast<float>(w / 2);
         image.handle_y = rng() % 2 ? h * unit(rng) : static_cast<float>(h / 2);
-        image.frames.push_back(RandomFrame(rng, w, h));
-        image.frames.push_back(RandomFrame(rng, w, h));
+        image.frames.push_back(frameOf(w, h));
+        image.frames.push_back(frameOf(w, h));
 
         pf::DrawState s;
         s.blend = rng() % 2 ? pf::Blend::Alpha : pf::Blend::Mask;
@@ -156,6 +165,11 @@ TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
         s.scaleX = rng() % 4 ? scales[rng() % 8] : 0.3f + 2 * unit(rng);
         s.scaleY = rng() % 2 ? s.scaleX : scales[rng() % 8];
         s.rotation = rng() % 4 ? turns[rng() % 8] : 720 * unit(rng) - 360;
+        if (trial >= 700 && rng() % 2) {
+            // Whole-pixel draws, where runs are used, at least half the time.
+            s.scaleX = s.scaleY = 1, s.rotation = 0;
+            if (rng() % 2) s.red = s.green = s.blue = 255;
+        }
 
         const int tw = wide ? 420 : 64, th = wide ? 80 : 64;
         pf::Surface target = RandomFrame(rng, tw, th);  // not opaque: untouched pixels must stay
@@ -177,7 +191,7 @@ TEST(DrawReference, DrawImageMatchesThePlainReferenceExactly) {
 
 // The fixed-point bilinear blend stays within four levels of the exact one: its
 // weights have 7 bits, and a neighbour may differ by 255.
-TEST(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
+TEST_P(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> unit(0, 1);
     int maxDiff = 0;
@@ -226,7 +240,7 @@ TEST(DrawReference, AlphaBilinearIsCloseToExactArithmetic) {
     EXPECT_LE(maxDiff, 4);
 }
 
-TEST(DrawReference, FillRectMatchesThePlacementRule) {
+TEST_P(DrawReference, FillRectMatchesThePlacementRule) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> unit(0, 1);
     for (int trial = 0; trial < 300; ++trial) {
@@ -251,5 +265,7 @@ TEST(DrawReference, FillRectMatchesThePlacementRule) {
         ASSERT_EQ(target.pixels, expected.pixels) << "trial " << trial;
     }
 }
+
+INSTANTIATE_ON_EVERY_KERNEL_SET(DrawReference);
 
 }  // namespace

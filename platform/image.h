@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/surface.h"
@@ -29,6 +30,61 @@ enum ImageFlags : int {
 constexpr int kMaxImageSide = 16384;
 constexpr std::int64_t kMaxImagePixels = 64LL * 1024 * 1024;
 
+// What drawing derives from a frame's pixels and keeps with it (draw_cache.h).
+struct FrameDerived;
+
+// An image's frames: a vector of surfaces that also keeps, for each frame,
+// what drawing derived from its pixels, made when the frame is first drawn.
+// Reading a frame through a const FrameList keeps that; taking it for writing
+// (any non-const access) drops it, so a changed frame is never drawn from
+// stale data. Write through a reference taken after the last draw, not one
+// kept from before it.
+class FrameList {
+  public:
+    std::size_t size() const { return frames_.size(); }
+    bool empty() const { return frames_.empty(); }
+    const Surface& operator[](std::size_t k) const { return frames_[k]; }
+    Surface& operator[](std::size_t k) {
+        derived_[k].reset();
+        return frames_[k];
+    }
+    const Surface* begin() const { return frames_.data(); }
+    const Surface* end() const { return frames_.data() + frames_.size(); }
+    Surface* begin() {
+        DropAll();
+        return frames_.data();
+    }
+    Surface* end() { return frames_.data() + frames_.size(); }
+
+    void push_back(Surface frame) {
+        frames_.push_back(std::move(frame));
+        derived_.emplace_back();
+    }
+    void reserve(std::size_t n) {
+        frames_.reserve(n);
+        derived_.reserve(n);
+    }
+    void assign(std::size_t n, const Surface& frame) {
+        frames_.assign(n, frame);
+        derived_.assign(n, nullptr);
+    }
+    void clear() {
+        frames_.clear();
+        derived_.clear();
+    }
+
+    // Frame k's derived data, empty until the drawing code makes it.
+    std::shared_ptr<FrameDerived>& Derived(std::size_t k) const { return derived_[k]; }
+
+  private:
+    void DropAll() {
+        for (std::shared_ptr<FrameDerived>& d : derived_) d.reset();
+    }
+
+    std::vector<Surface> frames_;
+    mutable std::vector<std::shared_ptr<FrameDerived>> derived_;
+};
+
 class TImage {
   public:
     int width = 0;          // of one frame, pixels
@@ -36,7 +92,7 @@ class TImage {
     int flags = 0;          // ImageFlags, -1 already resolved
     float handle_x = 0.0f;  // subtracted from the drawing position, frame pixels
     float handle_y = 0.0f;
-    std::vector<Surface> frames;
+    FrameList frames;
 
     int FrameCount() const { return static_cast<int>(frames.size()); }
     bool Masked() const { return (flags & kMaskedImage) != 0; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/draw_kernels.h"
 #include "platform/error.h"
 #include "platform/image.h"
 #include "platform/platform.h"
@@ -84,6 +85,12 @@ void CloseWindow() {
 bool WindowOpen() {
     Platform* platform = Platform::Active();
     return platform != nullptr && platform->graphics != nullptr;
+}
+
+void Graphics::ResolveClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    draw::Kernels().fill(back.pixels.data(), static_cast<int>(back.pixels.size()), clearColour);
 }
 
 Graphics& ScreenForDrawing() {
