@@ -60,6 +60,7 @@ void Platform::Dispatch(const SysEvent& event) {
         case SysEvent::Kind::Other:
             break;
     }
+    trace.Handled(event);
 }
 
 void InitFacilities() {

@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace pf {
@@ -35,6 +36,7 @@ class Platform {
     TimerTable timers;
     TwisterRandom twister;
     RandomSource* random = &twister;  // tests may point this at a scripted source
+    Trace trace;                      // off unless the start-up or a test opens it
     std::unique_ptr<Graphics> graphics;
     std::string appTitle = "Korvane Application";
     WindowStyle windowStyle;  // of the program's one window
