@@ -6,7 +6,7 @@
 # headless tests' business.
 source "$(dirname "$0")/lib.sh"
 use_game pipewalk
-source "$(dirname "$0")/pipewalk.sh"
+source "$(dirname "$0")/lib_pipewalk.sh"
 
 start_xvfb 1024x768
 start_game
@@ -26,14 +26,19 @@ read -r x y _ dir < <(tail -n 1 "$WORK/fall.txt")
 ok "the figure came to rest at (220, $rest_y) facing right"
 
 # Right held until the trace shows it handled and two frames presented since:
-# the figure has walked then, and walks on until Right is released.
+# the figure has walked then. The game is stopped (SIGSTOP) for the
+# screenshot and the release, so that the walk ends a few frames later
+# however slow the screenshot is, before x 272, where the next piece can
+# lift it off the top row.
 focus "$WIN"
 trace_mark
 key_down Right
 trace_wait '^key down 39$'
 wait_presents 2 "$MATCH_PRESENTS"
+kill -STOP "$GAME_PID"
 shot held
 key_up Right
+kill -CONT "$GAME_PID"
 trace_wait '^key up 39$'
 read -r x y _ dir < <(figure held)
 [ "$x" != none ] || fail "the figure is not to be seen while Right is held"

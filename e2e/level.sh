@@ -5,7 +5,7 @@
 # not all the same.
 source "$(dirname "$0")/lib.sh"
 use_game pipewalk
-source "$(dirname "$0")/pipewalk.sh"
+source "$(dirname "$0")/lib_pipewalk.sh"
 
 start_xvfb 1024x768
 for run in 1 2 3; do

@@ -4,7 +4,7 @@
 # with status 0 on Escape.
 source "$(dirname "$0")/lib.sh"
 use_game pipewalk
-source "$(dirname "$0")/pipewalk.sh"
+source "$(dirname "$0")/lib_pipewalk.sh"
 
 start_xvfb 1024x768
 elsewhere="$WORK/elsewhere"
