@@ -60,8 +60,9 @@ fail() {
         head -c 4000 "$WORK/game.err" >&2
     fi
     if [ -n "$TRACE" ] && [ -s "$TRACE" ]; then
-        echo "--- last lines of the trace of $GAME:" >&2
-        tail -n 20 "$TRACE" >&2
+        echo "--- trace of $GAME (events after the present they followed):" >&2
+        awk '/^present / { p = $2; next } { print "  after present " p ": " $0 }
+             END { print "  last present: " p }' "$TRACE" | tail -n 30 >&2
     fi
     exit 1
 }
