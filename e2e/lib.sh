@@ -284,7 +284,6 @@ start_game() {
 wait_window() {
     local end
     end=$(deadline)
-    trace_mark
     trace_wait '^open '
     until probe find "$TITLE"; do
         game_running "opening its window"
