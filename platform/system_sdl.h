@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -39,6 +40,7 @@ class SdlSystem : public System {
     SDL_Texture* texture_ = nullptr;
     int timerIds_[kMaxTimers] = {};
     TimerState* timerStates_[kMaxTimers] = {};
+    std::vector<TimerState*> retiredTimers_;  // stopped; freed after SDL_Quit
 };
 
 // Translates an SDL keycode to a virtual-key code; 0 when it has none.
