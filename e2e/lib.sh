@@ -24,7 +24,7 @@ set -uo pipefail
 
 : "${X11PROBE:?X11PROBE must name the x11probe helper}"
 
-DEADLINE=${E2E_DEADLINE:-60}  # seconds; bounds every wait
+DEADLINE=60  # seconds; bounds every wait
 TITLE="Korvane Application"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/games-e2e.XXXXXX")
 GAME=game PROGRAM= PROGRAM_DIR= IMG_DIR=
