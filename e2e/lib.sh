@@ -203,7 +203,8 @@ trace_read() {
     TRACE_PART+=$line
 }
 
-# trace_mark: later trace_wait calls look only at lines written from now on.
+# trace_mark: later trace_wait calls look only at lines written from now on;
+# call it before the action whose line is to be waited for.
 trace_mark() {
     trace_read
     TRACE_MARK=${#TRACE_LINES[@]}
