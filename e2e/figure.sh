@@ -1,81 +1,84 @@
 #!/usr/bin/env bash
-# The figure appears at x 220, falls and comes to rest on the top row; held
-# Right walks it right at about 4 px a frame (~120 px/s at ~30 frames/s) and
-# releasing Right stops it; Escape ends the game with status 0.
+# The figure appears at x 220 facing right and comes to rest on the top row;
+# while Right is held it walks right, facing right, in steps of 4 px from
+# x 220; released, it stays where it stopped, still on that row; Escape ends
+# the game with status 0. How fast it falls and walks, frame by frame, is the
+# headless tests' business.
 source "$(dirname "$0")/lib.sh"
+use_game pipewalk
+source "$(dirname "$0")/lib_pipewalk.sh"
 
 start_xvfb 1024x768
-start_game
-win=$(wait_started) || exit 1
 rest_y=$("$SCENE_CHECK" rest-y "$IMG_DIR" 220) || fail "cannot work out the resting row"
 
-# The fall takes about a third of a second from the first scene: shoot fast,
-# in rounds until the figure has stayed put for a while.
-: >"$WORK/seen.txt"
-for round in $(seq 10); do
-    "$X11PROBE" shots "$win" "$WORK/fall$round" 20 25 >"$WORK/fall.txt" ||
-        fail "screenshots failed"
-    mapfile -t shots < <(cut -d' ' -f1 "$WORK/fall.txt")
-    "$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" | grep -v none >>"$WORK/seen.txt"
-    [ "$(tail -n 5 "$WORK/seen.txt" | awk -v rest="$rest_y" '$2 == rest' | wc -l)" -eq 5 ] && break
+# At rest once two screenshots 15 presents apart are the same; on the way
+# there, wherever the figure shows, it is at x 220 facing right.
+check_rest() {
+    local x y dir report
+    wait_stable rest 15
+    figure "${STABLE_SHOTS[@]}" rest >"$WORK/fall.txt"
+    report="figure in the screenshots (x y cell dir): $(tr '\n' ';' <"$WORK/fall.txt")"
+    awk '$1 != "none" && ($1 != 220 || $4 != 1) { exit 1 }' "$WORK/fall.txt" ||
+        fail "the figure showed up elsewhere than at x 220 facing right; $report"
+    read -r x y _ dir < <(tail -n 1 "$WORK/fall.txt")
+    [ "$x $y $dir" = "220 $rest_y 1" ] ||
+        fail "at rest the figure is at ($x, ${y:-?}) facing ${dir:-?}, expected (220, $rest_y) facing right; $report"
+    ok "the figure came to rest at (220, $rest_y) facing right"
+}
+
+# walk_right: holds Right until the trace shows it handled and two frames
+# presented since, so the figure has walked; then stops the game (SIGSTOP)
+# for the screenshot and the release, so that however slow the screenshot
+# is, the walk ends at once. It must end before x 272, where the next piece
+# may lift the figure off the top row: at most 11 steps (x 264) while held
+# and one more after the release. When this script itself was held up too
+# long to stop the game in time, the attempt shows nothing and is false.
+# Sets HELD_X.
+walk_right() {
+    local walked x y dir
+    focus "$WIN"
+    trace_mark
+    key_down Right
+    trace_wait '^key down 39$'
+    wait_presents 2 "$MATCH_PRESENTS"
+    kill -STOP "$GAME_PID"
+    trace_read
+    # The key went down within the frame before these presents at the earliest.
+    walked=$((PRESENTS - MATCH_PRESENTS + 2))
+    shot held
+    key_up Right
+    kill -CONT "$GAME_PID"
+    trace_wait '^key up 39$'
+    if [ "$walked" -gt 11 ]; then
+        echo "note: the game went on for $((walked - 2)) presents before it could be stopped; again"
+        return 1
+    fi
+    read -r x y _ dir < <(figure held)
+    [ "$x" != none ] || fail "the figure is not to be seen while Right is held"
+    [ "$x" -gt 220 ] && [ $(((x - 220) % 4)) -eq 0 ] && [ "$dir" = 1 ] ||
+        fail "while Right is held the figure is at x $x facing $dir, expected right of 220 on a 4 px step, facing right"
+    ok "held Right walks the figure right to x $x, facing right"
+    HELD_X=$x
+}
+
+end=$(deadline $((3 * DEADLINE)))
+until
+    start_game
+    wait_started 200
+    check_rest
+    walk_right
+do
+    quit_with_escape
+    past "$end" && fail "this script was held up too long to stop the walk in time, in every attempt"
 done
-[ -s "$WORK/seen.txt" ] || fail "the figure never appeared"
-report="positions seen (x y cell dir): $(tr '\n' ';' <"$WORK/seen.txt")"
 
-awk -v rest="$rest_y" '
-    $1 != 220 || $4 != 1 { print "at x " $1 " facing " $4 ", expected x 220 facing right"; bad = 1 }
-    NR > 1 && $2 < last && last <= rest { print "rose from " last " to " $2 " while falling"; bad = 1 }
-    $2 != rest && $2 % 4 != 0 { print "at y " $2 ": not a whole number of 4 px falls from 0"; bad = 1 }
-    $2 < rest { above[$2] = 1 }
-    { last = $2 }
-    END {
-        n = 0; for (y in above) n++
-        if (n < 3) { print "saw " n " positions above the resting row " rest ", expected a fall"; bad = 1 }
-        if (last != rest) { print "ended at y " last ", expected to rest at " rest; bad = 1 }
-        exit bad
-    }' "$WORK/seen.txt" >"$WORK/fall-problems.txt" ||
-    fail "$(cat "$WORK/fall-problems.txt"); $report"
-tail -n 5 "$WORK/seen.txt" | awk -v rest="$rest_y" '$2 != rest { exit 1 }' ||
-    fail "the figure did not stay at rest; $report"
-ok "the figure fell from above to rest at (220, $rest_y)"
+wait_stable stopped 15
+read -r x y _ dir < <(figure stopped)
+[ "$x" != none ] || fail "the figure is not to be seen after Right was released"
+[ "$x" -ge "$HELD_X" ] && [ $(((x - 220) % 4)) -eq 0 ] && [ "$dir" = 1 ] ||
+    fail "after Right was released the figure stopped at x $x facing $dir (x $HELD_X while held)"
+[ "$y" -eq "$rest_y" ] || fail "after Right was released the figure stopped at y $y, expected the top row's $rest_y"
+ok "released Right leaves the figure standing at ($x, $y) facing right"
 
-focus "$win"
-timeout 5 xdotool keydown Right || fail "xdotool keydown failed"
-sleep 0.3
-"$X11PROBE" shots "$win" "$WORK/walk" 30 25 >"$WORK/walk.txt"
-shots_ok=$?
-timeout 5 xdotool keyup Right
-[ "$shots_ok" -eq 0 ] || fail "screenshots failed"
-mapfile -t shots < <(cut -d' ' -f1 "$WORK/walk.txt")
-"$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" |
-    paste -d' ' - <(cut -d' ' -f2 "$WORK/walk.txt") >"$WORK/walked.txt"
-# Lines: x y cell dir time_ms. Shots come faster than frames, so from one
-# shot to the next the figure moves 0 or 4 px (8 when a shot was late).
-read -r x0 x1 dt steps < <(awk '
-    $1 == "none" { print "none"; exit }
-    NR == 1 { first = $1; t0 = $5 }
-    NR > 1 { d = $1 - last; if (d < 0 || d % 4 != 0 || $4 != 1) bad = 1; if (d == 4) fours++ }
-    { last = $1; t1 = $5 }
-    END { if (bad) fours = "bad"; print first, last, t1 - t0, fours + 0 }' "$WORK/walked.txt")
-report="x and time per shot: $(awk '{ printf "%s@%s ", $1, $5 }' "$WORK/walked.txt")"
-[ "$x0" != none ] || fail "figure not found while walking; $report"
-[ "$steps" != bad ] && [ "$steps" -ge 5 ] ||
-    fail "held Right should move the figure right by 4 px a frame; $report"
-speed=$(((x1 - x0) * 1000 / dt))
-[ "$speed" -le 200 ] || fail "walked $((x1 - x0)) px in $dt ms: $speed px/s, faster than ~30 frames/s; $report"
-# Sanitizer builds draw too slowly for the lower bound.
-[ -n "${E2E_SANITIZED:-}" ] || [ "$speed" -ge 60 ] ||
-    fail "walked $((x1 - x0)) px in $dt ms: $speed px/s, expected about 120; $report"
-ok "held Right walks 4 px a frame, $speed px/s (x $x0 -> $x1 in $dt ms)"
-
-sleep 0.2
-"$X11PROBE" shots "$win" "$WORK/stop" 2 300 >"$WORK/stop.txt" || fail "screenshots failed"
-mapfile -t shots < <(cut -d' ' -f1 "$WORK/stop.txt")
-"$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" >"$WORK/stop-figure.txt"
-read -r s0 _ < <(sed -n 1p "$WORK/stop-figure.txt")
-read -r s1 _ < <(sed -n 2p "$WORK/stop-figure.txt")
-[ "$s0" != none ] && [ "$s0" = "$s1" ] || fail "after releasing Right the figure is at x $s0, then $s1"
-ok "released Right stops the figure at x $s0"
-
-quit_with_escape "$win"
+quit_with_escape
 ok "Escape ends the game with status 0"

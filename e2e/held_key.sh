@@ -1,73 +1,56 @@
 #!/usr/bin/env bash
-# Right already held when pipewalk starts counts as up: the figure falls to
+# Right already held when pipewalk starts counts as up: the figure comes to
 # rest at x 220 and stays there while the key stays down and repeats; released
 # and pressed again, it walks. The window gets the focus from xdotool
 # windowfocus, as a window manager would give it.
 source "$(dirname "$0")/lib.sh"
-
-# An xdotool that ends lets go of the keys it pressed, so Right is held by one
-# that stays until it is ended.
-HOLDER=
-hold_right() {
-    xdotool keydown Right sleep 600 &
-    HOLDER=$!
-    STARTED+=("$HOLDER")
-    "$X11PROBE" wait-key Right down 20000 || fail "Right did not go down"
-}
-release_right() {
-    timeout 5 xdotool keyup Right || fail "xdotool keyup failed"
-    kill -TERM "$HOLDER" 2>/dev/null
-    wait "$HOLDER" 2>/dev/null
-    "$X11PROBE" wait-key Right up 20000 || fail "Right did not come up"
-}
-
-# figure_x SHOT: the figure's x in a screenshot, empty when it is not found.
-figure_x() {
-    "$SCENE_CHECK" figure "$IMG_DIR" "$1" | awk '$1 != "none" { print $1, $2 }'
-}
+use_game pipewalk
+source "$(dirname "$0")/lib_pipewalk.sh"
 
 start_xvfb 1024x768
-hold_right
-start_game
-win=$(wait_started 30) || exit 1
-focus "$win"
 rest_y=$("$SCENE_CHECK" rest-y "$IMG_DIR" 220) || fail "cannot work out the resting row"
 
-# Held Right walks the figure in the air too, so any x but 220 is a failure;
-# x only grows while Right is held, so a later shot at 220 proves it never moved.
-deadline=$(($(now_ms) + 30000))
-while :; do
-    "$X11PROBE" shot "$win" "$WORK/shot.png" >/dev/null || fail "screenshot failed"
-    read -r x y < <(figure_x "$WORK/shot.png")
-    [ -z "${x:-}" ] || [ "$x" -eq 220 ] || fail "the figure moved to x $x with Right held since the start"
-    [ "${y:-}" = "$rest_y" ] && break
-    running "$GAME_PID" || fail "pipewalk ended"
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the figure did not come to rest at (220, $rest_y)"
-done
+# held_at_rest NAME: the figure, wherever it shows in the screenshots of the
+# last wait_stable, is at x 220, and at the end at rest on the top row.
+held_at_rest() {
+    local x y report
+    figure "${STABLE_SHOTS[@]}" "$1" >"$WORK/$1.txt"
+    report="figure in the screenshots (x y cell dir): $(tr '\n' ';' <"$WORK/$1.txt")"
+    awk '$1 != "none" && $1 != 220 { exit 1 }' "$WORK/$1.txt" ||
+        fail "with Right held since the start the figure moved; $report"
+    read -r x y _ < <(tail -n 1 "$WORK/$1.txt")
+    [ "$x $y" = "220 $rest_y" ] || fail "the figure is at ($x, ${y:-?}), expected (220, $rest_y); $report"
+}
+
+key_down Right
+start_game
+wait_started 200
+trace_mark
+focus "$WIN"
+wait_stable rest 15
+held_at_rest rest
 ok "the figure came to rest at (220, $rest_y) with Right held"
 
-# Auto-repeat is well under way after two seconds; the figure must not move.
-"$X11PROBE" shots "$win" "$WORK/held" 20 100 >"$WORK/held.txt" || fail "screenshots failed"
-"$X11PROBE" wait-key Right down 1000 || fail "Right came up by itself"
-mapfile -t shots < <(cut -d' ' -f1 "$WORK/held.txt")
-"$SCENE_CHECK" figure "$IMG_DIR" "${shots[@]}" >"$WORK/held-figure.txt"
-awk -v rest="$rest_y" '$1 != 220 || $2 != rest { print; bad = 1 } END { exit bad }' \
-    "$WORK/held-figure.txt" >"$WORK/held-moves.txt" ||
-    fail "with Right still held the figure was seen at: $(tr '\n' ';' <"$WORK/held-moves.txt")"
-ok "the figure stays at x 220 while Right stays held"
+# The game has had the held key's own events (its auto-repeat) by now; it
+# still must not walk.
+trace_wait '^key down 39'
+wait_presents 15 "$MATCH_PRESENTS"
+wait_stable still 15
+held_at_rest still
+ok "the figure stays at x 220 while Right stays held and repeats"
 
-release_right
-hold_right
-deadline=$(($(now_ms) + 30000))
-while :; do
-    "$X11PROBE" shot "$win" "$WORK/shot.png" >/dev/null || fail "screenshot failed"
-    read -r x _ < <(figure_x "$WORK/shot.png")
-    [ -n "${x:-}" ] && [ "$x" -gt 220 ] && break
-    running "$GAME_PID" || fail "pipewalk ended"
-    [ "$(now_ms)" -lt "$deadline" ] || fail "Right released and pressed again did not walk the figure"
+trace_mark
+key_up Right
+trace_wait '^key up 39$'
+key_down Right
+trace_wait '^key down 39$'
+end=$(deadline)
+until shot walk && read -r x _ < <(figure walk) && [ "$x" != none ] && [ "$x" -gt 220 ]; do
+    game_running "walking"
+    past "$end" && fail "Right released and pressed again did not walk the figure (x $x)"
 done
+key_up Right
 ok "Right released and pressed again walks the figure (x $x)"
-release_right
 
-quit_with_escape "$win"
+quit_with_escape
 ok "Escape ends the game with status 0"

@@ -1,26 +1,38 @@
 # shellcheck shell=bash
 # Shared helpers of the end-to-end scripts; sourced, not run.
 #
-# The scripts get the built programs from the environment (CTest sets them):
-#   PIPEWALK     the game
-#   X11PROBE     the X11 helper (find-window, geometry, close, shot(s), wait-drawn,
-#                watch-maps, png)
-#   SCENE_CHECK  the screenshot checker (level, figure, rest-y)
+# A script sources this file and names the program it tests:
+#     source "$(dirname "$0")/lib.sh"
+#     use_game pipewalk
+# CTest passes the built programs in the environment:
+#   PIPEWALK, BALLSHOOT  the games (the variable is the game's name in capitals)
+#   X11PROBE             the X11 helper (serve, watch-maps, png)
+#   SCENE_CHECK          pipewalk's screenshot checker (level, figure, rest-y)
+#
+# No check here depends on how fast anything happens. Every wait polls a
+# condition until a generous deadline (DEADLINE seconds), which only bounds a
+# failure. What the game did is read from its own trace (GAMES_TRACE, one
+# line per handled event and per presented frame, see platform/trace.h):
+# after a key, wait until the trace shows the game handled it; to see that
+# something did not happen, wait for a number of presents and compare
+# screenshots taken before and after them.
+#
+# The helpers keep their state in globals (WIN, PROBE_VALUE, TRACE_*,
+# PRESENTS, STATUS): call them directly, never inside $(...).
 # Every process started here is ended on exit, whatever the outcome.
 set -uo pipefail
 
-: "${PIPEWALK:?PIPEWALK must name the built pipewalk program}"
 : "${X11PROBE:?X11PROBE must name the x11probe helper}"
-: "${SCENE_CHECK:?SCENE_CHECK must name the scene_check helper}"
 
+DEADLINE=60  # seconds; bounds every wait
 TITLE="Korvane Application"
-PROGRAM_DIR=$(dirname "$PIPEWALK")
-IMG_DIR="$PROGRAM_DIR/img"
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/pipewalk-e2e.XXXXXX")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/games-e2e.XXXXXX")
+GAME=game PROGRAM= PROGRAM_DIR= IMG_DIR=
 STARTED=()
-XVFB_PID=
-GAME_PID=
-STATUS=
+GAME_PID= RUN=0 WIN= STATUS=
+PROBE_PID= PROBE_IN= PROBE_OUT= PROBE_VALUE=
+TRACE= TRACE_FD= TRACE_LINES=() TRACE_PRESENTS=() TRACE_PART= TRACE_MARK=0
+PRESENTS=0 MATCH_PRESENTS=0
 
 # Only the processes this script started, by their ids, the X server last.
 cleanup() {
@@ -44,125 +56,332 @@ trap 'exit 143' TERM
 fail() {
     echo "FAIL: $*" >&2
     if [ -n "$GAME_PID" ] && [ -s "$WORK/game.err" ]; then
-        echo "--- stderr of pipewalk:" >&2
+        echo "--- stderr of $GAME:" >&2
         head -c 4000 "$WORK/game.err" >&2
+    fi
+    if [ -n "$TRACE" ] && [ -s "$TRACE" ]; then
+        echo "--- trace of $GAME (events after the present they followed):" >&2
+        awk '/^present / { p = $2; next } { print "  after present " p ": " $0 }
+             END { print "  last present: " p }' "$TRACE" | tail -n 30 >&2
     fi
     exit 1
 }
 
 ok() { echo "ok: $*"; }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks
-# itself; exports DISPLAY.
-start_xvfb() {
-    local size=$1 file="$WORK/display" number
-    : >"$file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    STARTED+=("$XVFB_PID")
-    for _ in $(seq 100); do
-        if grep -q '^[0-9]' "$file" 2>/dev/null; then
-            number=$(head -n1 "$file" | tr -d '[:space:]')
-            export DISPLAY=":$number"
-            unset WAYLAND_DISPLAY
-            return 0
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$WORK/xvfb.log" >&2
-    fail "Xvfb ($size) did not start"
+# use_game NAME: the program under test is $NAME_IN_CAPITALS, its pictures
+# in img/ beside it.
+use_game() {
+    local variable=${1^^}
+    GAME=$1
+    PROGRAM=${!variable:-}
+    [ -n "$PROGRAM" ] || fail "$variable must name the built $GAME program"
+    PROGRAM_DIR=$(dirname "$PROGRAM")
+    IMG_DIR="$PROGRAM_DIR/img"
 }
 
-# copy_program DIR: the program and its pictures in DIR, to be broken there.
-copy_program() {
-    mkdir -p "$1"
-    cp "$PIPEWALK" "$1/"
-    cp -r "$IMG_DIR" "$1/img"
-}
+# A fifo that nobody writes: reading it with a timeout sleeps without a process.
+mkfifo "$WORK/nap"
+exec {NAP_FD}<>"$WORK/nap"
+nap() { read -r -t "$1" -u "$NAP_FD" _ || :; }
 
-# start_game [PROGRAM [DIR]]: starts the game in the background from DIR
-# (default: the work folder), with the default disposition of SIGINT and
-# SIGTERM that a background job of a script would otherwise not have.
-start_game() {
-    local program=${1:-$PIPEWALK} dir=${2:-$WORK}
-    (cd "$dir" && exec env --default-signal=INT,TERM "$program") \
-        >"$WORK/game.out" 2>"$WORK/game.err" </dev/null &
-    GAME_PID=$!
-    STARTED+=("$GAME_PID")
-}
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+# deadline SECONDS: prints the time in microseconds at which a wait gives up.
+deadline() { echo $(($(now_us) + ${1:-$DEADLINE} * 1000000)); }
+past() { [ "$(now_us)" -ge "$1" ]; }
 
 running() {
+    local stat
     kill -0 "$1" 2>/dev/null || return 1
-    [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]
+    read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
 }
 
-# wait_exit PID SECONDS: sets STATUS to the exit status; fails when the
-# process is still running after SECONDS.
+# game_running: fails the script when the game has ended; $1 says while doing what.
+game_running() {
+    running "$GAME_PID" || fail "$GAME ended while $1"
+}
+
+# wait_exit PID [SECONDS]: sets STATUS to the exit status; false when the
+# process still runs at the deadline.
 wait_exit() {
-    local pid=$1 deadline=$(($(now_ms) + $2 * 1000))
+    local pid=$1 end
+    end=$(deadline "${2:-$DEADLINE}")
     while running "$pid"; do
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.02
+        past "$end" && return 1
+        nap 0.02
     done
     wait "$pid"
     STATUS=$?
     return 0
 }
 
-# find_window [TIMEOUT_MS]: prints the id of the game's mapped window.
-find_window() {
-    "$X11PROBE" find-window "$TITLE" "${1:-10000}"
+# start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks
+# itself; exports DISPLAY.
+start_xvfb() {
+    local size=$1 file="$WORK/display" number end pid
+    : >"$file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" \
+        >"$WORK/xvfb.log" 2>&1 &
+    pid=$!
+    STARTED+=("$pid")
+    end=$(deadline)
+    until grep -q '^[0-9]' "$file" 2>/dev/null; do
+        if ! running "$pid" || past "$end"; then
+            cat "$WORK/xvfb.log" >&2
+            fail "Xvfb ($size) did not start"
+        fi
+        nap 0.02
+    done
+    number=$(head -n1 "$file" | tr -d '[:space:]')
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY
 }
 
-# wait_started [SECONDS]: waits until the game's window shows its first
-# scene (something drawn right of the black panel) and prints the id of that
-# window, which is the one to drive from then on.
+# ---- x11probe: one long-lived helper for the window and the keyboard --------
+
+probe_start() {
+    mkfifo "$WORK/probe.in" "$WORK/probe.out"
+    "$X11PROBE" serve <"$WORK/probe.in" >"$WORK/probe.out" 2>"$WORK/probe.err" &
+    PROBE_PID=$!
+    STARTED+=("$PROBE_PID")
+    exec {PROBE_IN}>"$WORK/probe.in" {PROBE_OUT}<"$WORK/probe.out"
+}
+
+# probe COMMAND...: runs one x11probe command (see x11probe.cpp); its value
+# goes to PROBE_VALUE (the message on an error). False on an error answer.
+probe() {
+    local status value
+    [ -n "$PROBE_PID" ] || probe_start
+    running "$PROBE_PID" || fail "x11probe has ended: $(cat "$WORK/probe.err")"
+    printf '%s\n' "$*" >&"$PROBE_IN"
+    IFS=' ' read -r -t "$DEADLINE" -u "$PROBE_OUT" status value ||
+        fail "x11probe did not answer \"$*\": $(cat "$WORK/probe.err")"
+    PROBE_VALUE=$value
+    [ "$status" = ok ]
+}
+
+key_down() { probe key down "$1" || fail "cannot press $1: $PROBE_VALUE"; }
+key_up() { probe key up "$1" || fail "cannot release $1: $PROBE_VALUE"; }
+press() {
+    key_down "$1"
+    key_up "$1"
+}
+
+# shot NAME [X Y WIDTH HEIGHT]: screenshot of the game's window (or that part
+# of it) in $WORK/NAME.png.
+shot() {
+    local name=$1
+    shift
+    probe shot "$WIN" "$WORK/$name.png" "$@" || fail "cannot take screenshot $name: $PROBE_VALUE"
+}
+
+# ---- the trace of the running game ------------------------------------------
+
+# Lines read so far are TRACE_LINES, with the present count as of each line
+# in TRACE_PRESENTS; PRESENTS is the latest count.
+trace_open() {
+    [ -z "$TRACE_FD" ] || exec {TRACE_FD}<&-
+    TRACE="$WORK/trace.$RUN"
+    : >"$TRACE"
+    exec {TRACE_FD}<"$TRACE"
+    TRACE_LINES=() TRACE_PRESENTS=() TRACE_PART= TRACE_MARK=0 PRESENTS=0 MATCH_PRESENTS=0
+}
+
+# trace_read: takes in the lines written since the last call; a line still
+# being written is kept for the next.
+trace_read() {
+    local line
+    while IFS= read -r -u "$TRACE_FD" line; do
+        line=$TRACE_PART$line
+        TRACE_PART=
+        TRACE_LINES+=("$line")
+        [[ $line == "present "* ]] && PRESENTS=${line#present }
+        TRACE_PRESENTS+=("$PRESENTS")
+    done
+    TRACE_PART+=$line
+}
+
+# trace_mark: later trace_wait calls look only at lines written from now on;
+# call it before the action whose line is to be waited for.
+trace_mark() {
+    trace_read
+    TRACE_MARK=${#TRACE_LINES[@]}
+}
+
+# trace_wait REGEX [SECONDS]: waits for the next trace line matching REGEX
+# after the mark, and moves the mark past it; MATCH_PRESENTS is the present
+# count as of that line.
+trace_wait() {
+    local pattern=$1 end i
+    end=$(deadline "${2:-$DEADLINE}")
+    i=$TRACE_MARK
+    while :; do
+        trace_read
+        for (( ; i < ${#TRACE_LINES[@]}; i++)); do
+            if [[ ${TRACE_LINES[i]} =~ $pattern ]]; then
+                TRACE_MARK=$((i + 1))
+                MATCH_PRESENTS=${TRACE_PRESENTS[i]}
+                return 0
+            fi
+        done
+        game_running "waiting for \"$pattern\" in its trace"
+        past "$end" && fail "no \"$pattern\" in the trace of $GAME within ${2:-$DEADLINE} s"
+        nap 0.005
+    done
+}
+
+# wait_presents N [FROM]: waits until the game has presented N frames more
+# than FROM (default: as many as the trace shows now).
+wait_presents() {
+    local want end
+    trace_read
+    want=$((${2:-$PRESENTS} + $1))
+    end=$(deadline)
+    while [ "$PRESENTS" -lt "$want" ]; do
+        game_running "waiting for present $want"
+        past "$end" && fail "$GAME presented $PRESENTS frames, not $want, within $DEADLINE s"
+        nap 0.005
+        trace_read
+    done
+}
+
+# ---- the game ---------------------------------------------------------------
+
+# copy_program DIR: the program and its pictures in DIR, to be broken there.
+copy_program() {
+    mkdir -p "$1"
+    cp "$PROGRAM" "$1/"
+    cp -r "$IMG_DIR" "$1/img"
+}
+
+# start_game [PROGRAM [DIR]]: starts the game in the background from DIR
+# (default: the work folder), tracing to a new file, with the default
+# disposition of the signals that a background job of a script would
+# otherwise not have. The window of a previous run must be gone first.
+start_game() {
+    local program=${1:-$PROGRAM} dir=${2:-$WORK} end
+    if [ -n "$WIN" ]; then
+        end=$(deadline)
+        while probe find "$TITLE"; do
+            past "$end" && fail "the window of the previous run is still there"
+            nap 0.02
+        done
+        WIN=
+    fi
+    RUN=$((RUN + 1))
+    trace_open
+    (
+        exec {NAP_FD}<&- {TRACE_FD}<&-
+        [ -z "$PROBE_IN" ] || exec {PROBE_IN}>&- {PROBE_OUT}<&-
+        cd "$dir" && exec env --default-signal=INT,TERM GAMES_TRACE="$TRACE" "$program"
+    ) >"$WORK/game.out" 2>"$WORK/game.err" </dev/null &
+    GAME_PID=$!
+    STARTED+=("$GAME_PID")
+}
+
+# wait_window: waits until the game's window is open and mapped; WIN is its id.
+wait_window() {
+    local end
+    end=$(deadline)
+    trace_wait '^open '
+    until probe find "$TITLE"; do
+        game_running "opening its window"
+        past "$end" && fail "no mapped window titled \"$TITLE\" within $DEADLINE s"
+        nap 0.02
+    done
+    WIN=$PROBE_VALUE
+}
+
+# wait_drawn X: waits until something not black shows at column X or right of it.
+wait_drawn() {
+    local end
+    end=$(deadline)
+    until probe drawn "$WIN" "$1" && [ "$PROBE_VALUE" = yes ]; do
+        game_running "drawing its first scene"
+        past "$end" && fail "nothing drawn right of x $1 within $DEADLINE s ($PROBE_VALUE)"
+        nap 0.02
+    done
+}
+
+# wait_started [X]: the window is open and shows something at column X or
+# right of it (pipewalk's scene: right of its black panel, x 200).
 wait_started() {
-    local deadline=$(($(now_ms) + ${1:-10} * 1000)) win
-    while :; do
-        win=$(find_window 1000 2>/dev/null) &&
-            "$X11PROBE" wait-drawn "$win" 200 300 >/dev/null 2>&1 && {
-            echo "$win"
-            return 0
-        }
-        running "$GAME_PID" || fail "pipewalk ended before showing its first scene"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "no scene shown within ${1:-10} s"
+    wait_window
+    wait_drawn "${1:-0}"
+}
+
+# last_focus: prints the last focus line of the trace read so far.
+last_focus() {
+    local i
+    for ((i = ${#TRACE_LINES[@]} - 1; i >= 0; i--)); do
+        case "${TRACE_LINES[i]}" in
+            "focus in" | "focus out")
+                echo "${TRACE_LINES[i]}"
+                return
+                ;;
+        esac
     done
 }
 
-# focus WIN: gives the window the keyboard; the toolkit reports the focus
-# change with a delay and resets the keys then, so wait it out.
+# focus WIN: gives the window the keyboard as a window manager would and waits
+# until the game has handled the focus (it resets its keys then). A window
+# that has it already gets no new focus event, so then the trace must show
+# the focus in as the last change.
 focus() {
-    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1 || fail "cannot focus window $1"
-    sleep 0.5
+    local win=$1 end
+    probe focused || fail "cannot read the keyboard focus: $PROBE_VALUE"
+    if [ "$PROBE_VALUE" = "$win" ]; then
+        end=$(deadline)
+        trace_read
+        until [ "$(last_focus)" = "focus in" ]; do
+            game_running "waiting for the focus"
+            past "$end" && fail "window $win has the focus, but $GAME did not see it in $DEADLINE s"
+            nap 0.005
+            trace_read
+        done
+        return 0
+    fi
+    trace_mark
+    timeout "$DEADLINE" xdotool windowfocus --sync "$win" >/dev/null 2>&1 ||
+        fail "cannot focus window $win"
+    trace_wait '^focus in$'
 }
 
-# wait_scene WIN SECONDS: waits until a screenshot passes the level check;
-# leaves it in $WORK/scene.png and the check's report in $WORK/level.txt.
-wait_scene() {
-    local win=$1 deadline=$(($(now_ms) + $2 * 1000))
+# unfocus: takes the keyboard away from every window and waits until the game
+# has handled the loss.
+unfocus() {
+    trace_mark
+    probe unfocus || fail "cannot take the focus away: $PROBE_VALUE"
+    trace_wait '^focus out$'
+}
+
+# wait_stable NAME N [X Y WIDTH HEIGHT]: waits until two screenshots (of that
+# part of the window) taken N presents apart are the same; leaves the second
+# in $WORK/NAME.png. The pairs taken go to STABLE_SHOTS (names). A pair may
+# straddle a change, so pairs are taken until one matches or the deadline.
+STABLE_SHOTS=()
+wait_stable() {
+    local name=$1 n=$2 end k=0
+    shift 2
+    STABLE_SHOTS=()
+    end=$(deadline)
     while :; do
-        if "$X11PROBE" shot "$win" "$WORK/scene.png" >/dev/null &&
-            "$SCENE_CHECK" level "$WORK/scene.png" "$IMG_DIR" >"$WORK/level.txt" 2>&1; then
-            return 0
-        fi
-        running "$GAME_PID" || fail "pipewalk ended before showing the level"
-        if [ "$(now_ms)" -ge "$deadline" ]; then
-            cat "$WORK/level.txt" >&2
-            fail "no screenshot within $2 s showed the level"
-        fi
-        sleep 0.1
+        k=$((k + 1))
+        shot "$name-$k" "$@"
+        STABLE_SHOTS+=("$name-$k")
+        wait_presents "$n"
+        shot "$name" "$@"
+        cmp -s "$WORK/$name-$k.png" "$WORK/$name.png" && return 0
+        past "$end" && fail "the window kept changing over $n presents for $DEADLINE s ($name)"
     done
 }
 
-# quit_with_escape WIN: focuses the window; Escape then ends the game with status 0.
+# quit_with_escape: focuses the window; Escape then ends the game with status 0.
 quit_with_escape() {
-    focus "$1"
-    timeout 5 xdotool key Escape || fail "xdotool could not send Escape"
-    wait_exit "$GAME_PID" 5 || fail "pipewalk still runs 5 s after Escape"
-    [ "$STATUS" -eq 0 ] || fail "pipewalk ended with status $STATUS after Escape (expected 0)"
+    focus "$WIN"
+    press Escape
+    wait_exit "$GAME_PID" || fail "$GAME still runs $DEADLINE s after Escape"
+    [ "$STATUS" -eq 0 ] || fail "$GAME ended with status $STATUS after Escape (expected 0)"
 }

@@ -3,15 +3,16 @@
 # game stops at once with a one-line message saying so and a non-zero
 # status, not by a signal.
 source "$(dirname "$0")/lib.sh"
+use_game pipewalk
 
 check_case() {
     local name=$1
     shift
-    (cd "$WORK" && exec env -u WAYLAND_DISPLAY "$@" timeout -s KILL 10 "$PIPEWALK") \
+    (cd "$WORK" && exec env -u WAYLAND_DISPLAY "$@" timeout -s KILL "$DEADLINE" "$PROGRAM") \
         >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
     local status=$? lines
     lines=$(wc -l <"$WORK/err.txt")
-    [ "$status" -ne 137 ] || fail "$name: pipewalk still ran after 10 s"
+    [ "$status" -ne 137 ] || fail "$name: $GAME still ran after $DEADLINE s"
     [ "$status" -ne 0 ] || fail "$name: status 0"
     [ "$status" -lt 128 ] || fail "$name: ended by a signal (status $status)"
     [ "$lines" -eq 1 ] || fail "$name: expected a one-line message, got $lines lines: $(cat "$WORK/err.txt")"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # pictures.sh KIND: with one picture missing, empty, truncated or garbage
-# (KIND), in a copy of the program folder, the game stops within a few
-# seconds with a message naming that file and a non-zero status, not by a
-# signal. KIND too_small: img/walk.png is a valid picture that holds fewer
-# than three 25 × 21 cells.
+# (KIND), in a copy of the program folder, the game stops by itself with a
+# message naming that file and a non-zero status, not by a signal. KIND
+# too_small: img/walk.png is a valid picture that holds fewer than three
+# 25 × 21 cells.
 source "$(dirname "$0")/lib.sh"
+use_game pipewalk
 kind=$1
 
 pictures=(img/back.jpg img/map/rechter_ausgang.png img/map/linker_ausgang.png
@@ -25,22 +26,20 @@ break_picture() {
 
 # expect_refused FILE CASE
 expect_refused() {
-    local folder started status
+    local folder status message
     folder="$WORK/copy-$2-$(basename "$1")"
     copy_program "$folder"
     break_picture "$folder" "$1" "$2"
-    started=$(now_ms)
-    (cd "$WORK" && exec timeout -s KILL 10 "$folder/pipewalk") \
+    # The deadline only tells a hang from a stop.
+    (cd "$WORK" && exec timeout -s KILL "$DEADLINE" "$folder/$GAME") \
         >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
     status=$?
-    local took=$(($(now_ms) - started)) message
     message=$(head -c 2000 "$WORK/err.txt")
-    [ "$status" -ne 137 ] || fail "$1 $2: pipewalk still ran after 10 s"
+    [ "$status" -ne 137 ] || fail "$1 $2: $GAME still ran after $DEADLINE s"
     [ "$status" -ne 0 ] || fail "$1 $2: status 0"
     [ "$status" -lt 128 ] || fail "$1 $2: ended by a signal (status $status): $message"
-    [ "$took" -le 5000 ] || fail "$1 $2: took $took ms to stop"
     grep -qF "$1" "$WORK/err.txt" || fail "$1 $2: message does not name the file: $message"
-    ok "$1 $2: status $status in $took ms: $message"
+    ok "$1 $2: status $status: $message"
     rm -rf "$folder"
 }
 

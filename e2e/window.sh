@@ -2,20 +2,27 @@
 # window.sh SCREEN X Y: on an Xvfb screen of SCREEN (WIDTHxHEIGHT) the game's
 # window has an 800 × 600 client area at (X, Y), its title, a fixed size, a
 # frame without resize or maximise and the arrow pointer; a window manager's
-# close request leaves the game running, and Escape ends it with status 0.
+# close request leaves the game running, and Escape ends it with status 0. It
+# is the only window the game maps, once, until it ends.
 source "$(dirname "$0")/lib.sh"
+use_game pipewalk
 screen=$1 want_x=$2 want_y=$3
 
 start_xvfb "$screen"
 # Every top-level window mapped or destroyed from before the start on.
 "$X11PROBE" watch-maps >"$WORK/maps.txt" &
 STARTED+=("$!")
-for _ in $(seq 100); do grep -q ready "$WORK/maps.txt" && break; sleep 0.05; done
-grep -q ready "$WORK/maps.txt" || fail "x11probe watch-maps did not start"
+end=$(deadline)
+until grep -q ready "$WORK/maps.txt"; do
+    past "$end" && fail "x11probe watch-maps did not start"
+    nap 0.02
+done
 start_game
-win=$(wait_started) || exit 1
+wait_started 200
+win=$WIN
 
-read -r width height x y < <("$X11PROBE" geometry "$win") || fail "no geometry for $win"
+probe geometry "$win" || fail "no geometry for $win: $PROBE_VALUE"
+read -r width height x y <<<"$PROBE_VALUE"
 [ "$width x $height" = "800 x 600" ] || fail "client area is $width x $height, expected 800 x 600"
 [ "$x,$y" = "$want_x,$want_y" ] ||
     fail "client area at ($x, $y) on a $screen screen, expected ($want_x, $want_y)"
@@ -55,23 +62,38 @@ flags=${BASH_REMATCH[1]} functions=${BASH_REMATCH[2]} decorations=${BASH_REMATCH
 ((decorations & 32)) || fail "Motif decorations have no minimise box: $motif"
 ok "Motif hints $functions/$decorations: no resize, no maximise"
 
-"$X11PROBE" close "$win" || fail "could not send the close request"
-sleep 1
-running "$GAME_PID" || fail "pipewalk ended after a close request"
-find_window 500 >/dev/null || fail "the window went away after a close request"
-ok "close request ignored"
-
-# One window for the whole run, mapped once and kept until the end.
-# (Windows never mapped, such as helper windows of the toolkit, do not count.)
-changes=$(awk '$1 == "map" { mapped[$2] = 1 } mapped[$2] { printf "%s %s, ", $1, $2 }' \
-    "$WORK/maps.txt")
-[ "$changes" = "map $win, " ] ||
-    fail "top-level windows up to now: ${changes%, } (expected only: map $win)"
-ok "one window, mapped once"
-
-# (After the count of windows: the check maps a small window of its own.)
-"$X11PROBE" arrow-cursor "$win" 20000 || fail "the pointer over the window is not the arrow"
+end=$(deadline)
+until probe arrow "$WIN" && [ "$PROBE_VALUE" = yes ]; do
+    [ "$PROBE_VALUE" = no ] || fail "cannot tell the pointer over the window: $PROBE_VALUE"
+    game_running "showing its pointer"
+    past "$end" && fail "the pointer over the window is not the arrow"
+    nap 0.02
+done
 ok "the arrow pointer over the window"
 
-quit_with_escape "$win"
+# The game has handled the request and gone on presenting frames: still there.
+trace_mark
+probe close "$win" || fail "could not send the close request: $PROBE_VALUE"
+trace_wait '^close request$'
+wait_presents 15 "$MATCH_PRESENTS"
+probe find "$TITLE" && [ "$PROBE_VALUE" = "$win" ] || fail "the window went away after a close request"
+ok "close request ignored"
+
+quit_with_escape
 ok "Escape ends the game with status 0"
+
+# The server reports a window's changes in order, so once its destruction is
+# in, so is everything before it. (Windows never mapped, such as helper
+# windows of the toolkit, do not count.)
+end=$(deadline)
+until grep -q "^destroy $win\$" "$WORK/maps.txt"; do
+    past "$end" && fail "the destruction of $win was not reported: $(tr '\n' ';' <"$WORK/maps.txt")"
+    nap 0.02
+done
+# Ending, the window may be reported unmapped more than once (a withdrawal
+# also tells the root).
+changes=$(awk '$1 == "map" { mapped[$2] = 1 } mapped[$2] { printf "%s %s, ", $1, $2 }' \
+    "$WORK/maps.txt")
+[[ "$changes" =~ ^map\ $win,\ (unmap\ $win,\ )*destroy\ $win,\ $ ]] ||
+    fail "top-level windows: ${changes%, } (expected: map $win, its unmapping and destruction at the end)"
+ok "one window, mapped once and kept until the end"

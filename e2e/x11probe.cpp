@@ -1,42 +1,47 @@
 // x11probe: small X11 client for the end-to-end tests. It finds the game's
-// window, reports its geometry, sends the window manager's close request and
-// takes screenshots of the client area.
+// window, reports its geometry, sends the window manager's close request,
+// takes screenshots of the client area and types keys through XTEST.
 //
-//   x11probe find-window TITLE [TIMEOUT_MS]      prints the id of the mapped window
-//   x11probe geometry WIN                        prints "WIDTH HEIGHT X Y" (client area)
-//   x11probe close WIN                           sends WM_PROTOCOLS / WM_DELETE_WINDOW
-//   x11probe shot WIN OUT.png                    prints the capture time (ms)
-//   x11probe shots WIN PREFIX COUNT INTERVAL_MS  COUNT shots PREFIX-NNN.png, one
-//                                                "FILE TIME_MS" line each
-//   x11probe wait-drawn WIN X [TIMEOUT_MS]       waits until a pixel at column X or right
-//                                                of it is not black
-//   x11probe watch-maps [MAX_MS]                 prints "ready", then one "map ID",
-//                                                "unmap ID" or "destroy ID" line per
-//                                                change of a top-level window, until
-//                                                killed or MAX_MS (default 60000) passed
-//   x11probe arrow-cursor WIN [TIMEOUT_MS]       moves the pointer into the window and waits
-//                                                until it shows the system's arrow (the
-//                                                cursor font's left_ptr), which the root
-//                                                window must not show; puts the pointer back
-//   x11probe wait-key KEYSYM down|up [TIMEOUT_MS]
-//                                                waits until the X server's keymap has the
-//                                                key in that state
-//   x11probe png WIDTH HEIGHT OUT.png            writes an opaque grey picture (fixtures)
+//   x11probe serve                reads commands on stdin and answers each with
+//                                 one line on stdout, for as long as stdin is open
+//   x11probe COMMAND ARGS...      runs one command; prints VALUE, exit status 0 on ok
+//   x11probe watch-maps           prints "ready", then one "map ID", "unmap ID" or
+//                                 "destroy ID" line per change of a top-level window,
+//                                 until killed
+//   x11probe png W H OUT.png      writes an opaque grey picture (fixtures)
+//
+// Commands, answered "ok [VALUE]" or "error MESSAGE":
+//   find TITLE                    VALUE: id of a mapped window titled TITLE
+//   geometry WIN                  VALUE: "WIDTH HEIGHT X Y" of its client area
+//   close WIN                     sends WM_PROTOCOLS / WM_DELETE_WINDOW
+//   shot WIN OUT.png [X Y W H]    the client area, or that part of it, as PNG
+//   drawn WIN X                   VALUE: "yes" when a pixel at column X or right of
+//                                 it is not black, else "no"
+//   focused                       VALUE: id of the window with the keyboard focus,
+//                                 or "none" / "pointer-root"
+//   unfocus                       moves the keyboard focus to no window
+//   key down|up KEYSYM            a key event as from the keyboard (e.g. "key down Right")
+//   arrow WIN                     VALUE: "yes" when the pointer, moved into the window,
+//                                 shows the system's arrow (the cursor font's left_ptr),
+//                                 which the root window must not show; else "no"
 //
 // Exit status: 0 on success, 1 on failure (message on stderr), 2 on bad usage.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,26 +50,17 @@
 
 namespace {
 
+// X errors of the current command (a window may vanish at any time); the
+// command then answers with an error instead of ending the probe.
 int failures = 0;
+std::string lastXError;
 
 int OnXError(Display* display, XErrorEvent* event) {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "x11probe: X error: %s\n", text);
+    lastXError = text;
     ++failures;
     return 0;
-}
-
-long NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long>(ts.tv_sec) * 1000L + ts.tv_nsec / 1000000L;
-}
-
-void SleepMs(long ms) {
-    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
 }
 
 struct DisplayCloser {
@@ -83,14 +79,30 @@ DisplayPtr Open() {
     return DisplayPtr(display);
 }
 
-Window ParseWindow(const char* text) {
+struct Answer {
+    bool ok = true;
+    std::string text;  // the value, or the error message
+};
+
+Answer Ok(std::string value = {}) {
+    return {true, std::move(value)};
+}
+Answer Error(std::string message) {
+    return {false, std::move(message)};
+}
+
+std::optional<Window> ParseWindow(const std::string& text) {
     char* end = nullptr;
-    unsigned long id = std::strtoul(text, &end, 0);
-    if (end == text || *end != '\0' || id == 0) {
-        std::fprintf(stderr, "x11probe: not a window id: %s\n", text);
-        std::exit(2);
-    }
+    const unsigned long id = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || id == 0) return std::nullopt;
     return static_cast<Window>(id);
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < -100000 || value > 100000) return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::optional<std::string> TextProperty(Display* display, Window window, Atom property) {
@@ -111,7 +123,7 @@ std::optional<std::string> TextProperty(Display* display, Window window, Atom pr
 }
 
 bool Titled(Display* display, Window window, const std::string& title) {
-    static const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     for (Atom property : {static_cast<Atom>(XA_WM_NAME), netName}) {
         if (TextProperty(display, window, property) == title) return true;
     }
@@ -138,198 +150,170 @@ Window FindTitled(Display* display, Window parent, const std::string& title) {
     return found;
 }
 
-int FindWindow(const std::string& title, long timeoutMs) {
-    DisplayPtr display = Open();
-    const long deadline = NowMs() + timeoutMs;
-    for (;;) {
-        Window found = FindTitled(display.get(), DefaultRootWindow(display.get()), title);
-        if (found != 0) {
-            std::printf("0x%lx\n", static_cast<unsigned long>(found));
-            return 0;
-        }
-        if (NowMs() >= deadline) break;
-        SleepMs(20);
-    }
-    std::fprintf(stderr, "x11probe: no mapped window titled \"%s\" within %ld ms\n", title.c_str(),
-                 timeoutMs);
-    return 1;
+std::string IdText(Window window) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+    return id;
 }
 
-bool ClientArea(Display* display, Window window, int& width, int& height, int& x, int& y) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    Window child = 0;
-    if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child))
-        return false;
-    width = attributes.width;
-    height = attributes.height;
-    return failures == 0;
+Answer Find(Display* display, const std::string& title) {
+    const Window found = FindTitled(display, DefaultRootWindow(display), title);
+    if (found == 0) return Error("no mapped window titled \"" + title + "\"");
+    return Ok(IdText(found));
 }
 
-int Geometry(Window window) {
-    DisplayPtr display = Open();
+struct Area {
     int width = 0, height = 0, x = 0, y = 0;
-    if (!ClientArea(display.get(), window, width, height, x, y)) {
-        std::fprintf(stderr, "x11probe: cannot read the geometry of 0x%lx\n", window);
-        return 1;
-    }
-    std::printf("%d %d %d %d\n", width, height, x, y);
-    return 0;
+};
+
+std::optional<Area> ClientArea(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+    Area area{attributes.width, attributes.height, 0, 0};
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &area.x, &area.y, &child))
+        return std::nullopt;
+    return area;
+}
+
+Answer Geometry(Display* display, Window window) {
+    const std::optional<Area> area = ClientArea(display, window);
+    if (!area) return Error("cannot read the geometry of the window");
+    return Ok(std::to_string(area->width) + " " + std::to_string(area->height) + " " +
+              std::to_string(area->x) + " " + std::to_string(area->y));
 }
 
 // What a window manager sends when the user asks to close a window.
-int Close(Window window) {
-    DisplayPtr display = Open();
+Answer Close(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display.get(), window, False, NoEventMask, &event);
-    XSync(display.get(), False);
-    return failures == 0 ? 0 : 1;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    return Ok();
 }
 
-int ShiftOf(unsigned long mask) {
+// One colour channel of a pixel value, scaled to 0..255 through its mask.
+struct Channel {
+    unsigned long mask = 0;
     int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
+    unsigned long max = 0;
+
+    explicit Channel(unsigned long m) : mask(m) {
+        while (m != 0 && (m & 1u) == 0) {
+            m >>= 1;
+            ++shift;
+        }
+        max = m;
     }
-    return shift;
-}
+    std::uint32_t Of(unsigned long pixel) const {
+        if (max == 0) return 0;
+        return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / max);
+    }
+};
 
-std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    unsigned long value = (pixel & mask) >> ShiftOf(mask);
-    unsigned long max = mask >> ShiftOf(mask);
-    return static_cast<std::uint32_t>(value * 255 / max);
-}
-
-// The client area as opaque ARGB; empty on failure.
-std::optional<pf::Surface> Capture(Display* display, Window window) {
-    int width = 0, height = 0, x = 0, y = 0;
-    if (!ClientArea(display, window, width, height, x, y)) return std::nullopt;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    pf::Surface picture(width, height);
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            unsigned long p = XGetPixel(image, col, row);
-            picture.At(col, row) =
-                pf::Argb(255, Channel(p, image->red_mask), Channel(p, image->green_mask),
-                         Channel(p, image->blue_mask));
+// Pixels of `image` as opaque ARGB. 32-bit images (what a depth-24 screen
+// uses) are read straight from their rows; others go through XGetPixel.
+pf::Surface Convert(XImage* image) {
+    pf::Surface picture(image->width, image->height);
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+    const bool direct = image->bits_per_pixel == 32;
+    const bool nativeOrder =
+        (image->byte_order == LSBFirst) == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    const bool plainRgb =
+        image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff;
+    for (int row = 0; row < image->height; ++row) {
+        const char* line = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
+        std::uint32_t* out = &picture.At(0, row);
+        for (int col = 0; col < image->width; ++col) {
+            unsigned long p = 0;
+            if (direct) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, line + static_cast<std::ptrdiff_t>(col) * 4, 4);
+                p = nativeOrder ? value : __builtin_bswap32(value);
+            } else {
+                p = XGetPixel(image, col, row);
+            }
+            out[col] = plainRgb ? 0xFF000000u | static_cast<std::uint32_t>(p & 0xFFFFFF)
+                                : pf::Argb(255, red.Of(p), green.Of(p), blue.Of(p));
         }
     }
+    return picture;
+}
+
+// The part (x, y, width, height) of the client area, clipped to it; the whole
+// area when width is 0.
+std::optional<pf::Surface> Capture(Display* display, Window window, int x = 0, int y = 0,
+                                   int width = 0, int height = 0) {
+    const std::optional<Area> area = ClientArea(display, window);
+    if (!area) return std::nullopt;
+    if (width == 0) {
+        width = area->width;
+        height = area->height;
+    }
+    const int x1 = std::min(x + width, area->width), y1 = std::min(y + height, area->height);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x1 <= x || y1 <= y) return std::nullopt;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(x1 - x),
+                              static_cast<unsigned>(y1 - y), AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    pf::Surface picture = Convert(image);
     XDestroyImage(image);
     return picture;
 }
 
-bool Save(const pf::Surface& picture, const std::string& path) {
+bool Save(const pf::Surface& picture, const std::string& path, std::string& error) {
     try {
         assets::WriteFile(path, assets::EncodePng(picture));
         return true;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "x11probe: cannot write %s: %s\n", path.c_str(), error.what());
+    } catch (const std::exception& e) {
+        error = "cannot write " + path + ": " + e.what();
         return false;
     }
 }
 
-int Shot(Window window, const std::string& path) {
-    DisplayPtr display = Open();
-    std::optional<pf::Surface> picture = Capture(display.get(), window);
-    const long when = NowMs();
-    if (!picture) {
-        std::fprintf(stderr, "x11probe: cannot capture 0x%lx\n", window);
-        return 1;
-    }
-    if (!Save(*picture, path)) return 1;
-    std::printf("%ld\n", when);
-    return 0;
-}
-
-// Captures first and encodes afterwards, so that the spacing of the shots is
-// not stretched by the PNG encoder.
-int Shots(Window window, const std::string& prefix, int count, long intervalMs) {
-    DisplayPtr display = Open();
-    std::vector<std::pair<pf::Surface, long>> taken;
-    long next = NowMs();
-    for (int i = 0; i < count; ++i) {
-        std::optional<pf::Surface> picture = Capture(display.get(), window);
-        if (!picture) {
-            std::fprintf(stderr, "x11probe: cannot capture 0x%lx (shot %d)\n", window, i);
-            return 1;
-        }
-        taken.emplace_back(std::move(*picture), NowMs());
-        next += intervalMs;
-        const long wait = next - NowMs();
-        if (i + 1 < count && wait > 0) SleepMs(wait);
-    }
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "-%03zu.png", i);
-        const std::string path = prefix + name;
-        if (!Save(taken[i].first, path)) return 1;
-        std::printf("%s %ld\n", path.c_str(), taken[i].second);
-    }
-    return 0;
+Answer Shot(Display* display, Window window, const std::string& path, int x, int y, int width,
+            int height) {
+    const std::optional<pf::Surface> picture = Capture(display, window, x, y, width, height);
+    if (!picture) return Error("cannot capture the window");
+    std::string error;
+    if (!Save(*picture, path, error)) return Error(error);
+    return Ok();
 }
 
 // The game's window stays black (but for the loading text at the top left)
 // until the first scene is presented.
-int WaitDrawn(Window window, int fromX, long timeoutMs) {
-    DisplayPtr display = Open();
-    const long deadline = NowMs() + timeoutMs;
-    for (;;) {
-        std::optional<pf::Surface> picture = Capture(display.get(), window);
-        if (!picture) {
-            std::fprintf(stderr, "x11probe: cannot capture 0x%lx\n", window);
-            return 1;
-        }
-        for (int y = 0; y < picture->height; ++y) {
-            for (int x = fromX; x < picture->width; ++x) {
-                if (pf::RgbOf(picture->At(x, y)) != 0) {
-                    std::printf("%ld\n", NowMs());
-                    return 0;
-                }
-            }
-        }
-        if (NowMs() >= deadline) break;
-        SleepMs(5);
+Answer Drawn(Display* display, Window window, int fromX) {
+    const std::optional<pf::Surface> picture = Capture(display, window, fromX, 0, 100000, 100000);
+    if (!picture) return Error("cannot capture the window right of x " + std::to_string(fromX));
+    for (std::uint32_t p : picture->pixels) {
+        if (pf::RgbOf(p) != 0) return Ok("yes");
     }
-    std::fprintf(stderr, "x11probe: nothing drawn right of x %d within %ld ms\n", fromX, timeoutMs);
-    return 1;
+    return Ok("no");
 }
 
-int WatchMaps(long maxMs) {
-    DisplayPtr display = Open();
-    const Window root = DefaultRootWindow(display.get());
-    XSelectInput(display.get(), root, SubstructureNotifyMask);
-    XSync(display.get(), False);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    const long deadline = NowMs() + maxMs;
-    while (NowMs() < deadline) {
-        if (XPending(display.get()) == 0) {
-            SleepMs(2);
-            continue;
-        }
-        XEvent event{};
-        XNextEvent(display.get(), &event);
-        if (event.type == MapNotify && event.xmap.event == root) {
-            std::printf("map 0x%lx\n", event.xmap.window);
-        } else if (event.type == UnmapNotify && event.xunmap.event == root) {
-            std::printf("unmap 0x%lx\n", event.xunmap.window);
-        } else if (event.type == DestroyNotify && event.xdestroywindow.event == root) {
-            std::printf("destroy 0x%lx\n", event.xdestroywindow.window);
-        }
-        std::fflush(stdout);
-    }
-    return 0;
+Answer Key(Display* display, const std::string& direction, const std::string& name) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        return Error("the X server has no XTEST extension");
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) return Error("no key for the keysym \"" + name + "\"");
+    XTestFakeKeyEvent(display, code, direction == "down" ? True : False, CurrentTime);
+    return Ok();
+}
+
+Answer Focused(Display* display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None) return Ok("none");
+    if (focus == PointerRoot) return Ok("pointer-root");
+    return Ok(IdText(focus));
 }
 
 // The cursor the server shows, as pixels and hot spot.
@@ -354,25 +338,23 @@ CursorLook CursorAt(Display* display, Window window, int x, int y) {
     return look;
 }
 
-int ArrowCursor(Window window, long timeoutMs) {
-    DisplayPtr display = Open();
-    Display* d = display.get();
+// Whether the pointer over the window shows the arrow. The arrow to compare
+// with is shown on a small window of our own, and the root's cursor beside it,
+// at a corner of the screen that the game's window does not cover. The
+// reference window is override-redirect, so watch-maps does not report it.
+Answer Arrow(Display* d, Window window) {
     int events = 0, errors = 0;
-    if (!XFixesQueryExtension(d, &events, &errors)) {
-        std::fprintf(stderr, "x11probe: the X server has no XFIXES extension\n");
-        return 1;
-    }
+    if (!XFixesQueryExtension(d, &events, &errors))
+        return Error("the X server has no XFIXES extension");
+    const std::optional<Area> area = ClientArea(d, window);
+    if (!area) return Error("cannot read the geometry of the window");
     const Window root = DefaultRootWindow(d);
     Window ignored = 0;
     int oldX = 0, oldY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
     XQueryPointer(d, root, &ignored, &ignored, &oldX, &oldY, &winX, &winY, &mask);
-    int width = 0, height = 0, x = 0, y = 0;
-    if (!ClientArea(d, window, width, height, x, y)) return 1;
 
-    // The reference arrow on a small window of our own, and the root's cursor,
-    // both at a corner of the screen that the game's window does not cover.
-    const int cornerX = x > 40 ? 0 : DisplayWidth(d, DefaultScreen(d)) - 20;
+    const int cornerX = area->x > 40 ? 0 : DisplayWidth(d, DefaultScreen(d)) - 20;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.cursor = XCreateFontCursor(d, XC_left_ptr);
@@ -383,105 +365,143 @@ int ArrowCursor(Window window, long timeoutMs) {
     XMapWindow(d, reference);
     const CursorLook arrow = CursorAt(d, reference, 5, 5);
     XDestroyWindow(d, reference);
-    int status = 1;
-    if (arrow.pixels.empty() || arrow == onRoot) {
-        std::fprintf(stderr, "x11probe: the root window shows the arrow too; nothing to tell\n");
-    } else {
-        const long deadline = NowMs() + timeoutMs;
-        CursorLook shown;
-        for (;;) {
-            shown = CursorAt(d, window, width / 2, height / 2);
-            if (shown == arrow) {
-                status = 0;
-                break;
-            }
-            if (NowMs() >= deadline) {
-                std::fprintf(stderr,
-                             "x11probe: over 0x%lx the cursor is %dx%d, hot spot (%d, %d)%s; "
-                             "the arrow is %dx%d, hot spot (%d, %d)\n",
-                             window, shown.width, shown.height, shown.xhot, shown.yhot,
-                             shown == onRoot ? " (the root window's)" : "", arrow.width,
-                             arrow.height, arrow.xhot, arrow.yhot);
-                break;
-            }
-            SleepMs(20);
-        }
-    }
+    XFreeCursor(d, attributes.cursor);
+    const CursorLook shown = CursorAt(d, window, area->width / 2, area->height / 2);
     XWarpPointer(d, None, root, 0, 0, 0, 0, oldX, oldY);
-    XSync(d, False);
-    return failures == 0 ? status : 1;
+    if (arrow.pixels.empty() || arrow == onRoot)
+        return Error("the root window shows the arrow too; nothing to tell");
+    return Ok(shown == arrow ? "yes" : "no");
 }
 
-int WaitKey(const char* name, bool down, long timeoutMs) {
+Answer Usage(const std::string& command) {
+    return Error("bad command: " + command);
+}
+
+// Runs one command: `words` are the command and its arguments; the rest of
+// the line after the command is `rest` (a title may hold spaces).
+Answer Run(Display* display, const std::vector<std::string>& words, const std::string& rest) {
+    if (words.empty()) return Usage("(empty)");
+    const std::string& command = words[0];
+    failures = 0;
+    Answer answer;
+    if (command == "find" && !rest.empty()) {
+        answer = Find(display, rest);
+    } else if (command == "focused" && words.size() == 1) {
+        answer = Focused(display);
+    } else if (command == "unfocus" && words.size() == 1) {
+        XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    } else if (command == "key" && words.size() == 3 && (words[1] == "down" || words[1] == "up")) {
+        answer = Key(display, words[1], words[2]);
+    } else {
+        const std::optional<Window> window =
+            words.size() >= 2 ? ParseWindow(words[1]) : std::nullopt;
+        if (!window) return Usage(command + (words.size() >= 2 ? " " + words[1] : ""));
+        if (command == "geometry" && words.size() == 2) {
+            answer = Geometry(display, *window);
+        } else if (command == "close" && words.size() == 2) {
+            answer = Close(display, *window);
+        } else if (command == "shot" && (words.size() == 3 || words.size() == 7)) {
+            int part[4] = {0, 0, 0, 0};
+            for (int i = 0; i < 4 && words.size() == 7; ++i) {
+                const std::optional<int> value = ParseInt(words[3 + i]);
+                if (!value || (i >= 2 && *value <= 0)) return Usage(command);
+                part[i] = *value;
+            }
+            answer = Shot(display, *window, words[2], part[0], part[1], part[2], part[3]);
+        } else if (command == "drawn" && words.size() == 3 && ParseInt(words[2])) {
+            answer = Drawn(display, *window, *ParseInt(words[2]));
+        } else if (command == "arrow" && words.size() == 2) {
+            answer = Arrow(display, *window);
+        } else {
+            return Usage(command);
+        }
+    }
+    // Every request done (and every X error in), before answering.
+    XSync(display, False);
+    if (answer.ok && failures > 0) return Error("X error: " + lastXError);
+    return answer;
+}
+
+int Serve() {
     DisplayPtr display = Open();
-    const KeySym sym = XStringToKeysym(name);
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display.get(), sym);
-    if (code == 0) {
-        std::fprintf(stderr, "x11probe: no key for \"%s\"\n", name);
-        return 2;
+    for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        std::string rest;
+        if (!words.empty()) {
+            const std::size_t start =
+                line.find_first_not_of(" \t", line.find(words[0]) + words[0].size());
+            if (start != std::string::npos) rest = line.substr(start);
+        }
+        const Answer answer = Run(display.get(), words, rest);
+        std::printf("%s%s%s\n", answer.ok ? "ok" : "error", answer.text.empty() ? "" : " ",
+                    answer.text.c_str());
+        std::fflush(stdout);
     }
-    const long deadline = NowMs() + timeoutMs;
+    return 0;
+}
+
+int WatchMaps() {
+    DisplayPtr display = Open();
+    const Window root = DefaultRootWindow(display.get());
+    XSelectInput(display.get(), root, SubstructureNotifyMask);
+    XSync(display.get(), False);
+    std::printf("ready\n");
+    std::fflush(stdout);
     for (;;) {
-        char keys[32] = {};
-        XQueryKeymap(display.get(), keys);
-        if (((keys[code / 8] >> (code % 8)) & 1) == (down ? 1 : 0)) return 0;
-        if (NowMs() >= deadline) break;
-        SleepMs(10);
+        XEvent event{};
+        XNextEvent(display.get(), &event);
+        // Override-redirect windows (menus, the probe's own reference window)
+        // are no top-level windows of a program.
+        if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
+            std::printf("map 0x%lx\n", event.xmap.window);
+        } else if (event.type == UnmapNotify && event.xunmap.event == root) {
+            std::printf("unmap 0x%lx\n", event.xunmap.window);
+        } else if (event.type == DestroyNotify && event.xdestroywindow.event == root) {
+            std::printf("destroy 0x%lx\n", event.xdestroywindow.window);
+        }
+        std::fflush(stdout);
     }
-    std::fprintf(stderr, "x11probe: %s not %s within %ld ms\n", name, down ? "down" : "up",
-                 timeoutMs);
-    return 1;
 }
 
 int WritePlain(int width, int height, const std::string& path) {
-    return Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path) ? 0 : 1;
+    std::string error;
+    if (Save(pf::Surface(width, height, pf::Argb(255, 128, 128, 128)), path, error)) return 0;
+    std::fprintf(stderr, "x11probe: %s\n", error.c_str());
+    return 1;
 }
 
-int Usage() {
+int UsageExit() {
     std::fprintf(stderr,
-                 "usage: x11probe find-window TITLE [TIMEOUT_MS] | geometry WIN | close WIN |\n"
-                 "       shot WIN OUT.png | shots WIN PREFIX COUNT INTERVAL_MS |\n"
-                 "       wait-drawn WIN X [TIMEOUT_MS] | watch-maps [MAX_MS] |\n"
-                 "       arrow-cursor WIN [TIMEOUT_MS] | wait-key KEYSYM down|up [TIMEOUT_MS] |\n"
-                 "       png WIDTH HEIGHT OUT.png\n");
+                 "usage: x11probe serve | watch-maps | png WIDTH HEIGHT OUT.png |\n"
+                 "       find TITLE | geometry WIN | close WIN | shot WIN OUT.png [X Y W H] |\n"
+                 "       drawn WIN X | focused | unfocus | key down|up KEYSYM | arrow WIN\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2) return UsageExit();
     const std::string command = argv[1];
-    if (command == "watch-maps" && argc <= 3)
-        return WatchMaps(argc == 3 ? std::atol(argv[2]) : 60000);
-    if (argc < 3) return Usage();
-    if (command == "find-window" && (argc == 3 || argc == 4)) {
-        return FindWindow(argv[2], argc == 4 ? std::atol(argv[3]) : 5000);
-    }
-    if (command == "geometry" && argc == 3) return Geometry(ParseWindow(argv[2]));
-    if (command == "close" && argc == 3) return Close(ParseWindow(argv[2]));
-    if (command == "shot" && argc == 4) return Shot(ParseWindow(argv[2]), argv[3]);
-    if (command == "shots" && argc == 6) {
-        const int count = std::atoi(argv[4]);
-        const long interval = std::atol(argv[5]);
-        if (count <= 0 || count > 1000 || interval < 0) return Usage();
-        return Shots(ParseWindow(argv[2]), argv[3], count, interval);
-    }
-    if (command == "wait-drawn" && (argc == 4 || argc == 5)) {
-        return WaitDrawn(ParseWindow(argv[2]), std::atoi(argv[3]),
-                         argc == 5 ? std::atol(argv[4]) : 10000);
-    }
-    if (command == "arrow-cursor" && (argc == 3 || argc == 4))
-        return ArrowCursor(ParseWindow(argv[2]), argc == 4 ? std::atol(argv[3]) : 10000);
-    if (command == "wait-key" && (argc == 4 || argc == 5)) {
-        const std::string state = argv[3];
-        if (state != "down" && state != "up") return Usage();
-        return WaitKey(argv[2], state == "down", argc == 5 ? std::atol(argv[4]) : 10000);
-    }
-    if (command == "png" && argc == 5) {
+    if (command == "serve" && argc == 2) return Serve();
+    if (command == "watch-maps" && argc == 2) return WatchMaps();
+    if (command == "png") {
+        if (argc != 5) return UsageExit();
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-        if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return Usage();
+        if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return UsageExit();
         return WritePlain(width, height, argv[4]);
     }
-    return Usage();
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    std::string rest;
+    for (int i = 2; i < argc; ++i) rest += (i > 2 ? " " : "") + std::string(argv[i]);
+    DisplayPtr display = Open();
+    const Answer answer = Run(display.get(), words, rest);
+    if (!answer.ok) {
+        std::fprintf(stderr, "x11probe: %s\n", answer.text.c_str());
+        return answer.text.rfind("bad command", 0) == 0 ? UsageExit() : 1;
+    }
+    if (!answer.text.empty()) std::printf("%s\n", answer.text.c_str());
+    return 0;
 }

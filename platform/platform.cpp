@@ -65,6 +65,7 @@ void Platform::Dispatch(const SysEvent& event) {
         case SysEvent::Kind::Other:
             break;
     }
+    trace.Handled(event);
 }
 
 void Platform::ResetInput() {

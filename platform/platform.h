@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace pf {
@@ -38,6 +39,7 @@ class Platform {
     TimerTable timers;
     TwisterRandom twister;
     RandomSource* random = &twister;  // tests may point this at a scripted source
+    Trace trace;                      // off unless the start-up or a test opens it
     std::unique_ptr<Graphics> graphics;
     std::unique_ptr<AudioOutput> audio;  // made ready by the facilities, opened by the first sound
     std::string appTitle = "Korvane Application";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/audio.h"
@@ -40,6 +41,7 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     Platform platform(system);
     platform.appTitle = "Korvane Application";
     platform.windowStyle = style;
+    platform.trace.Open(std::getenv(kTraceVariable));
     int status = 0;
     try {
         mainBody();

@@ -27,7 +27,8 @@ struct EndRequest {};
 
 // Runs `mainBody` on a platform over `system` with the window style `style`.
 // Returns the exit status: 0 at the regular end or after EndProgram(), 1 after
-// an orderly stop (its message on stderr, prefixed by `program`).
+// an orderly stop (its message on stderr, prefixed by `program`). The event
+// trace goes to the file that GAMES_TRACE names, if any (platform/trace.h).
 int RunProgram(const std::string& program, System& system, const std::function<int()>& mainBody,
                const WindowStyle& style = {});
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <mutex>
 
 #include "platform/keys.h"
 #include "platform/timer.h"
@@ -113,12 +114,16 @@ struct SdlSystem::TimerState {
     int wakeFd = -1;  // written after each tick, to end a Wait
     std::uint32_t period = 0;
     std::uint64_t due = 0;  // MonotonicMs() of the next tick
+    std::mutex lock;        // held by the callback while it runs
+    bool stopped = false;   // set by StopTimer: a late callback does nothing
 };
 
 namespace {
 
 Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
     auto* state = static_cast<SdlSystem::TimerState*>(param);
+    std::lock_guard<std::mutex> hold(state->lock);
+    if (state->stopped) return 0;  // 0 ends the timer
     SDL_Event event{};
     event.type = tickEventType;
     event.user.code = state->slot;
@@ -140,9 +145,10 @@ SdlSystem::~SdlSystem() {
     CloseAudio();
     for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
-    // Ends SDL's timer thread; only then may the timer states and the
-    // descriptor it writes go.
+    // Ends SDL's timer thread: no callback can reach the states or the
+    // descriptor it writes any more.
     if (initialised_) SDL_Quit();
+    for (TimerState* state : retiredTimers_) delete state;
     if (wakeFd_ >= 0) close(wakeFd_);
 }
 
@@ -353,21 +359,36 @@ void SdlSystem::CloseWindow() {
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
     if (slot < 0 || slot >= kMaxTimers || periodMs == 0 || !initialised_) return false;
     StopTimer(slot);
-    auto state =
-        std::make_unique<TimerState>(TimerState{slot, wakeFd_, periodMs, MonotonicMs() + periodMs});
-    SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state.get());
-    if (id == 0) return false;
+    auto* state = new TimerState;
+    state->slot = slot;
+    state->wakeFd = wakeFd_;
+    state->period = periodMs;
+    state->due = MonotonicMs() + periodMs;
+    SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state);
+    if (id == 0) {
+        delete state;
+        return false;
+    }
     timerIds_[slot] = id;
-    timerStates_[slot] = std::move(state);
+    timerStates_[slot] = state;
     return true;
 }
 
 void SdlSystem::StopTimer(int slot) {
     if (slot < 0 || slot >= kMaxTimers || timerIds_[slot] == 0) return;
-    // No new call of the callback after this, but one may still be running.
+    // SDL_RemoveTimer does not wait for a callback already under way on the
+    // timer thread. Marking the state stopped under its lock waits for such a
+    // callback and silences any later one; the state itself is kept until
+    // SDL_Quit has ended that thread (one small block per stopped timer).
     SDL_RemoveTimer(timerIds_[slot]);
     timerIds_[slot] = 0;
-    stoppedTimers_.push_back(std::move(timerStates_[slot]));
+    TimerState* state = timerStates_[slot];
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->stopped = true;
+    }
+    retiredTimers_.push_back(state);
+    timerStates_[slot] = nullptr;
 }
 
 void SdlSystem::KeepDisplayAwake(bool awake) {

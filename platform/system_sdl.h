@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/system.h"
@@ -53,12 +52,9 @@ class SdlSystem : public System {
     static constexpr int kScancodes = 512;
     int downKey_[kScancodes] = {};
     int timerIds_[kMaxTimers] = {};
-    // The states of running timers, and of stopped ones: SDL's timer thread may
-    // still be inside a callback with a state when SDL_RemoveTimer returns, so
-    // a state lives until that thread has ended (SDL_Quit, in the destructor).
-    std::unique_ptr<TimerState> timerStates_[kMaxTimers];
-    std::vector<std::unique_ptr<TimerState>> stoppedTimers_;
-    std::uint32_t audioDevice_ = 0;  // SDL's device id; 0 while closed
+    TimerState* timerStates_[kMaxTimers] = {};
+    std::vector<TimerState*> retiredTimers_;  // stopped; freed after SDL_Quit
+    std::uint32_t audioDevice_ = 0;           // SDL's device id; 0 while closed
     AudioCallback audioCallback_ = nullptr;
     void* audioUser_ = nullptr;
     static void AudioThunk(void* self, std::uint8_t* stream, int bytes);

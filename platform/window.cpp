@@ -9,6 +9,16 @@
 
 namespace pf {
 
+namespace {
+
+// Every frame goes to the screen through here, so that the trace counts it.
+void Show(Platform& platform, const Surface& back) {
+    platform.system.Present(back.pixels.data(), back.width, back.height);
+    platform.trace.Presented();
+}
+
+}  // namespace
+
 void CentredPlacement(int deskW, int deskH, int width, int height, int& x, int& y) {
     // C++ division truncates toward zero, which is the rule for odd sizes too.
     x = deskW / 2 - width / 2;
@@ -53,6 +63,7 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
         SetLastError("cannot open the window: " + error);
         return false;
     }
+    platform.trace.WindowOpened(width, height);
 
     auto graphics = std::make_unique<Graphics>();
     graphics->back = Surface(width, height, Argb(255, 0, 0, 0));
@@ -61,8 +72,8 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
     graphics->x = request.x;
     graphics->y = request.y;
     // Black on screen and in the back buffer before the game draws anything.
-    platform.system.Present(graphics->back.pixels.data(), width, height);
-    platform.system.Present(graphics->back.pixels.data(), width, height);
+    Show(platform, graphics->back);
+    Show(platform, graphics->back);
     platform.graphics = std::move(graphics);
 
     // Polled input starts with every key up, after what is already queued; a
@@ -108,7 +119,7 @@ Graphics& Screen() {
 void Present(int sync) {
     Platform& platform = Platform::Current();
     Graphics& screen = Screen();
-    platform.system.Present(screen.back.pixels.data(), screen.back.width, screen.back.height);
+    Show(platform, screen.back);
     if (sync == 0) return;
     std::uint32_t wait = screen.limiter.WaitAfterPresent(platform.system.Millis());
     if (wait > 0) platform.system.Sleep(wait);

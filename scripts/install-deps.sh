@@ -9,7 +9,7 @@ packages=(
   libvorbis-dev libogg-dev
   googletest libgtest-dev libbenchmark-dev libpixman-1-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth xdotool x11-utils time
+  libxtst-dev xvfb xauth xdotool x11-utils time
 )
 
 missing=()
