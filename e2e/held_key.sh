@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Right already held when pipewalk starts counts as up: the figure comes to
 # rest at x 220 and stays there while the key stays down and repeats; released
-# and pressed again, it walks. The window gets the focus from xdotool
-# windowfocus, as a window manager would give it.
+# and pressed again, it walks. With no window manager SDL focuses its window
+# itself; the script then takes the focus away and gives it back with xdotool
+# windowfocus, as a window manager would, the key held all the while.
 source "$(dirname "$0")/lib.sh"
 use_game pipewalk
 source "$(dirname "$0")/lib_pipewalk.sh"
@@ -25,6 +26,7 @@ held_at_rest() {
 key_down Right
 start_game
 wait_started 200
+unfocus
 trace_mark
 focus "$WIN"
 wait_stable rest 15
