@@ -8,6 +8,7 @@
 #   PIPEWALK, BALLSHOOT  the games (the variable is the game's name in capitals)
 #   X11PROBE             the X11 helper (serve, watch-maps, png)
 #   SCENE_CHECK          pipewalk's screenshot checker (level, figure, rest-y)
+#   BALLSHOOT_CHECK      ballshoot's (title, score, player, shots)
 #
 # No check here depends on how fast anything happens. Every wait polls a
 # condition until a generous deadline (DEADLINE seconds), which only bounds a
