@@ -64,14 +64,14 @@ starts=0 restarts=0 actions=0 compared=0 worst_growth=0
 PLAY_FROM= WARM_RSS= LAST_RSS=
 
 # rss_kb: the game's VmRSS in kB into RSS; false once the game has ended.
+# The file is read in one go: read line by line it may change between the
+# lines (its lengths with it) and lose one.
 rss_kb() {
-    local key value _unit
     RSS=
     running "$GAME_PID" || return 1
-    while read -r key value _unit; do
-        [ "$key" = VmRSS: ] && RSS=$value
-    done 2>/dev/null <"/proc/$GAME_PID/status"
-    [ -n "$RSS" ]
+    RSS=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$GAME_PID/status" 2>/dev/null)
+    [ -n "$RSS" ] || running "$GAME_PID" || return 1
+    [ -n "$RSS" ] || fail "cannot read the resident size of $GAME (pid $GAME_PID)"
 }
 
 # compare_memory FROM TO: fails on growth past the margin.
