@@ -65,14 +65,16 @@ ok "the balls move"
 # 10 px a frame. It may be missed (hit by a ball, already too high, behind a
 # ball): then another.
 rising() {
-    local x1 y1 x2 y2 px cell
+    local x1 y1 x2 y2 px
     "$BALLSHOOT_CHECK" shots "$WORK/rise-1.png" "$PROGRAM_DIR" >"$WORK/rise-1.txt" || fail "ballshoot_check shots failed"
     "$BALLSHOOT_CHECK" shots "$WORK/rise-2.png" "$PROGRAM_DIR" >"$WORK/rise-2.txt" || fail "ballshoot_check shots failed"
-    read -r px cell < <("$BALLSHOOT_CHECK" player "$WORK/rise-2.png" "$PROGRAM_DIR")
+    read -r px _ < <("$BALLSHOOT_CHECK" player "$WORK/rise-2.png" "$PROGRAM_DIR")
     [ "$px" != none ] || return 1
     while read -r x1 y1; do
-        [ $(((x1 - 24) % 16)) -eq 0 ] && [ "$x1" -ge $((px + 24)) ] && [ $(((336 - y1) % 10)) -eq 0 ] &&
-            [ "$y1" -lt 336 ] || continue
+        if [ $(((x1 - 24) % 16)) -ne 0 ] || [ "$x1" -lt $((px + 24)) ] ||
+            [ $(((336 - y1) % 10)) -ne 0 ] || [ "$y1" -ge 336 ]; then
+            continue
+        fi
         while read -r x2 y2; do
             if [ "$x2" -eq "$x1" ] && [ "$y2" -lt "$y1" ] && [ $(((y1 - y2) % 10)) -eq 0 ]; then
                 RISE="x $x1: top at $y1, then $y2; the player at x $px"

@@ -61,7 +61,7 @@ echo "soak: ballshoot for $seconds s, seed $seed (replay: $0 $seconds $seed)"
 RANDOM=$seed
 
 starts=0 restarts=0 actions=0 compared=0 worst_growth=0
-PLAY_FROM= WARM_RSS= LAST_RSS=
+PLAY_FROM='' WARM_RSS='' LAST_RSS=''
 
 # rss_kb: the game's VmRSS in kB into RSS; false once the game has ended.
 # The file is read in one go: read line by line it may change between the
@@ -104,7 +104,7 @@ start_soak_game() {
     trace_mark
     press Right
     trace_wait '^key down 39$'
-    PLAY_FROM=$(now_us) WARM_RSS= LAST_RSS=
+    PLAY_FROM=$(now_us) WARM_RSS='' LAST_RSS=''
 }
 
 # The game ended by itself: only status 0 (Left held on the wait screen) is
