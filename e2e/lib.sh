@@ -8,6 +8,7 @@
 #   PIPEWALK, BALLSHOOT  the games (the variable is the game's name in capitals)
 #   X11PROBE             the X11 helper (serve, watch-maps, png)
 #   SCENE_CHECK          pipewalk's screenshot checker (level, figure, rest-y)
+#   BALLSHOOT_CHECK      ballshoot's (title, score, player, shots)
 #
 # No check here depends on how fast anything happens. Every wait polls a
 # condition until a generous deadline (DEADLINE seconds), which only bounds a
@@ -256,6 +257,21 @@ copy_program() {
     cp -r "$IMG_DIR" "$1/img"
 }
 
+# break_file FOLDER FILE CASE: breaks FOLDER/FILE for a bad-input run. CASE:
+# missing, empty, truncated (cut to half), garbage, or WIDTHxHEIGHT (a valid
+# opaque PNG of that size in its place).
+break_file() {
+    local file="$1/$2"
+    case "$3" in
+        missing) rm -f "$file" ;;
+        empty) : >"$file" ;;
+        truncated) truncate -s $(($(stat -c %s "$file") / 2)) "$file" ;;
+        garbage) yes 'this is not what its name says' | head -c 4096 >"$file" ;;
+        *x*) "$X11PROBE" png "${3%x*}" "${3#*x}" "$file" || fail "cannot write $3 fixture" ;;
+        *) fail "unknown case $3" ;;
+    esac
+}
+
 # start_game [PROGRAM [DIR]]: starts the game in the background from DIR
 # (default: the work folder), tracing to a new file, with the default
 # disposition of the signals that a background job of a script would
@@ -376,6 +392,95 @@ wait_stable() {
         cmp -s "$WORK/$name-$k.png" "$WORK/$name.png" && return 0
         past "$end" && fail "the window kept changing over $n presents for $DEADLINE s ($name)"
     done
+}
+
+# ---- the window as the window manager sees it ---------------------------------
+
+# check_window WIN WIDTH HEIGHT X Y: the client area is WIDTH x HEIGHT at
+# desktop (X, Y), titled TITLE, with its minimum and maximum size both the
+# client size.
+check_window() {
+    local win=$1 want_w=$2 want_h=$3 want_x=$4 want_y=$5 width height x y property value hints
+    probe geometry "$win" || fail "no geometry for $win: $PROBE_VALUE"
+    read -r width height x y <<<"$PROBE_VALUE"
+    [ "$width x $height" = "$want_w x $want_h" ] ||
+        fail "client area is $width x $height, expected $want_w x $want_h"
+    [ "$x,$y" = "$want_x,$want_y" ] || fail "client area at ($x, $y), expected ($want_x, $want_y)"
+    ok "client area $width x $height at ($x, $y)"
+
+    for property in WM_NAME _NET_WM_NAME; do
+        value=$(xprop -id "$win" "$property") || fail "xprop $property failed"
+        case "$value" in
+            *"= \"$TITLE\"") ;;
+            *) fail "$property is: $value" ;;
+        esac
+    done
+    ok "title \"$TITLE\""
+
+    hints=$(xprop -id "$win" WM_NORMAL_HINTS) || fail "xprop WM_NORMAL_HINTS failed"
+    grep -q "minimum size: $want_w by $want_h" <<<"$hints" ||
+        fail "minimum size is not $want_w x $want_h: $hints"
+    grep -q "maximum size: $want_w by $want_h" <<<"$hints" ||
+        fail "maximum size is not $want_w x $want_h: $hints"
+    ok "minimum = maximum size = $want_w x $want_h"
+}
+
+# motif_names functions|decorations VALUE: the names of the bits set in VALUE.
+motif_names() {
+    local -a names
+    local bit out=
+    if [ "$1" = functions ]; then
+        names=(all resize move minimise maximise close)
+    else
+        names=(all border resize-handles title menu minimise maximise)
+    fi
+    for bit in "${!names[@]}"; do
+        (($2 & (1 << bit))) && out+="${out:+ }${names[bit]}"
+    done
+    echo "$out"
+}
+
+# check_motif WIN FUNCTIONS DECORATIONS: the window's Motif hints restrict
+# both lists, to exactly the names given (in the order of motif_names).
+check_motif() {
+    local win=$1 want_functions=$2 want_decorations=$3 motif flags functions decorations
+    motif=$(xprop -id "$win" _MOTIF_WM_HINTS) || fail "xprop _MOTIF_WM_HINTS failed"
+    # Flags, functions, decorations, input mode, status.
+    [[ "$motif" =~ =\ (0x[0-9a-f]+),\ (0x[0-9a-f]+),\ (0x[0-9a-f]+) ]] || fail "no Motif hints: $motif"
+    flags=${BASH_REMATCH[1]}
+    functions=$(motif_names functions "${BASH_REMATCH[2]}")
+    decorations=$(motif_names decorations "${BASH_REMATCH[3]}")
+    ((flags & 1)) || fail "Motif hints do not restrict the functions: $motif"
+    ((flags & 2)) || fail "Motif hints do not restrict the decorations: $motif"
+    [ "$functions" = "$want_functions" ] ||
+        fail "Motif functions are \"$functions\", expected \"$want_functions\": $motif"
+    [ "$decorations" = "$want_decorations" ] ||
+        fail "Motif decorations are \"$decorations\", expected \"$want_decorations\": $motif"
+    ok "Motif functions: $functions; decorations: $decorations"
+}
+
+# wait_arrow: waits until the pointer over the window shows the arrow.
+wait_arrow() {
+    local end
+    end=$(deadline)
+    until probe arrow "$WIN" && [ "$PROBE_VALUE" = yes ]; do
+        [ "$PROBE_VALUE" = no ] || fail "cannot tell the pointer over the window: $PROBE_VALUE"
+        game_running "showing its pointer"
+        past "$end" && fail "the pointer over the window is not the arrow"
+        nap 0.02
+    done
+    ok "the arrow pointer over the window"
+}
+
+# check_close_ignored: a window manager's close request leaves the game
+# running: it handles the request and goes on presenting frames in the same window.
+check_close_ignored() {
+    trace_mark
+    probe close "$WIN" || fail "could not send the close request: $PROBE_VALUE"
+    trace_wait '^close request$'
+    wait_presents 15 "$MATCH_PRESENTS"
+    probe find "$TITLE" && [ "$PROBE_VALUE" = "$WIN" ] || fail "the window went away after a close request"
+    ok "close request ignored"
 }
 
 # quit_with_escape: focuses the window; Escape then ends the game with status 0.

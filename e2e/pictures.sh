@@ -11,25 +11,12 @@ kind=$1
 pictures=(img/back.jpg img/map/rechter_ausgang.png img/map/linker_ausgang.png
     img/map/rohr.png img/rohre.png img/bruch.png img/walk.png)
 
-# break_picture FOLDER FILE CASE
-break_picture() {
-    local file="$1/$2"
-    case "$3" in
-        missing) rm -f "$file" ;;
-        empty) : >"$file" ;;
-        truncated) truncate -s $(($(stat -c %s "$file") / 2)) "$file" ;;
-        garbage) yes 'this is not a picture' | head -c 4096 >"$file" ;;
-        *x*) "$X11PROBE" png "${3%x*}" "${3#*x}" "$file" || fail "cannot write $3 fixture" ;;
-        *) fail "unknown case $3" ;;
-    esac
-}
-
 # expect_refused FILE CASE
 expect_refused() {
     local folder status message
     folder="$WORK/copy-$2-$(basename "$1")"
     copy_program "$folder"
-    break_picture "$folder" "$1" "$2"
+    break_file "$folder" "$1" "$2"
     # The deadline only tells a hang from a stop.
     (cd "$WORK" && exec timeout -s KILL "$DEADLINE" "$folder/$GAME") \
         >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null

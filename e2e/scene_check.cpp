@@ -9,19 +9,19 @@
 //                                          comes to rest on the top row at column X
 //
 // Exit status: 0 when the check passes, 1 when it fails (reason on stderr), 2 on bad usage.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/surface.h"
+#include "e2e/check_support.h"
 
 namespace {
+
+using e2e::Fail;
+using e2e::Load;
+using e2e::Picture;
 
 constexpr int kCellW = 50, kCellH = 60;  // pitch of the pipe grid
 constexpr int kLevelX = 200, kFirstRowY = 50;
@@ -30,42 +30,8 @@ constexpr int kColumns = 12, kRows = 8;
 constexpr int kFigureW = 25, kFigureH = 21;
 constexpr int kTolerance = 16;  // per channel; both sides decode the same files
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "scene_check: %s\n", message.c_str());
-    std::exit(1);
-}
-
-struct Picture {
-    pf::Surface pixels;
-    std::vector<bool> solid;  // what a masked image draws: own alpha, or non-black
-
-    bool Solid(int x, int y) const { return solid[static_cast<std::size_t>(y) * pixels.width + x]; }
-};
-
-Picture Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) Fail("cannot read " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    std::string cause;
-    std::optional<pf::Pixmap> decoded = pf::DecodePicture(bytes.data(), bytes.size(), cause);
-    if (!decoded) Fail("cannot decode " + path + ": " + cause);
-    Picture picture{std::move(decoded->surface), {}};
-    picture.solid.resize(picture.pixels.pixels.size());
-    for (std::size_t i = 0; i < picture.solid.size(); ++i) {
-        const std::uint32_t p = picture.pixels.pixels[i];
-        picture.solid[i] = decoded->hasAlpha ? pf::AlphaOf(p) >= 128 : pf::RgbOf(p) != 0;
-    }
-    return picture;
-}
-
 bool Near(std::uint32_t a, std::uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int ca = static_cast<int>((a >> shift) & 0xFF);
-        const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > kTolerance) return false;
-    }
-    return true;
+    return e2e::Near(a, b, kTolerance);
 }
 
 // ---- the figure -------------------------------------------------------------
@@ -153,12 +119,7 @@ std::optional<Figure> FindFigure(const pf::Surface& shot, const std::vector<Temp
 }
 
 pf::Surface LoadShot(const std::string& path) {
-    Picture shot = Load(path);
-    if (shot.pixels.width != 800 || shot.pixels.height != 600) {
-        Fail(path + ": expected 800 x 600, got " + std::to_string(shot.pixels.width) + " x " +
-             std::to_string(shot.pixels.height));
-    }
-    return std::move(shot.pixels);
+    return e2e::LoadShot(path, 800, 600);
 }
 
 int FigureCommand(const std::string& imgDir, const std::vector<std::string>& shots) {
