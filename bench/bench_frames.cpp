@@ -39,6 +39,11 @@ const bench::BallScene& Balls() {
     return scene;
 }
 
+bench::BallshootFrame& Ballshoot() {
+    static bench::BallshootFrame frame;
+    return frame;
+}
+
 void RunFrame(benchmark::State& state, int width, int height,
               const std::function<void(pf::Surface&)>& draw) {
     pf::Surface target(width, height, 0);
@@ -76,19 +81,45 @@ void RegisterPart(const char* name, bool ball, void (*draw)(pf::Surface&, pf::Dr
 }
 
 // How far ours and pixman are apart on each frame, before any timing.
+void Report(const char* frame, const bench::FrameDiff& d) {
+    std::printf(
+        "%s frame, ours vs pixman: %ld pixels differ, by at most %d per channel (%ld by more "
+        "than 2)\n",
+        frame, d.pixels, d.maxChannel, d.beyond2);
+}
+
 void PrintAgreement() {
     pf::Surface ours(800, 600), theirs(800, 600);
     bench::DrawPipewalkOurs(ours, Pipewalk());
     bench::PixmanScene(Pipewalk()).Draw(theirs);
     bench::FrameDiff d = bench::Compare(ours, theirs);
-    std::printf("pipewalk frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
-                d.pixels, d.maxChannel);
+    Report("pipewalk", d);
     pf::Surface oursBall(640, 480), theirsBall(640, 480);
     bench::DrawBallOurs(oursBall, Balls());
     bench::PixmanScene(Balls()).Draw(theirsBall);
     d = bench::Compare(oursBall, theirsBall);
-    std::printf("ball frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
-                d.pixels, d.maxChannel);
+    Report("ball", d);
+    pf::Surface oursGame(640, 480), theirsGame(640, 480);
+    Ballshoot().Draw(oursGame);
+    Ballshoot().Reset();
+    bench::PixmanScene(Ballshoot().Drawn()).Draw(theirsGame);
+    d = bench::Compare(oursGame, theirsGame);
+    Report("ballshoot", d);
+}
+
+// ballshoot's frame by the game's own code; the stage is put back between
+// frames, outside the timing.
+void BM_BallshootFrame(benchmark::State& state) {
+    bench::BallshootFrame& game = Ballshoot();
+    pf::Surface target(640, 480, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.Reset();
+        state.ResumeTiming();
+        game.Draw(target);
+        benchmark::DoNotOptimize(target.pixels.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // --- the level bake and collision -------------------------------------------
@@ -238,6 +269,18 @@ int main(int argc, char** argv) {
     static bench::FloorScene floorBall(640, 480), layersBall(Balls());
     RegisterFrame("frame/ball/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
     RegisterFrame("frame/ball/layers", 640, 480, [](pf::Surface& t) { layersBall.Draw(t); });
+
+    benchmark::RegisterBenchmark("frame/ballshoot/ours", BM_BallshootFrame)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->DisplayAggregatesOnly(true);
+    static bench::PixmanScene pixmanBallshoot(Ballshoot().Drawn());
+    RegisterFrame("frame/ballshoot/pixman", 640, 480,
+                  [](pf::Surface& t) { pixmanBallshoot.Draw(t); });
+    static bench::FloorScene layersBallshoot(Ballshoot().Drawn());
+    RegisterFrame("frame/ballshoot/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
+    RegisterFrame("frame/ballshoot/layers", 640, 480,
+                  [](pf::Surface& t) { layersBallshoot.Draw(t); });
 
     // An exact opaque picture draw against a memcpy of the same rows.
     RegisterFrame("copy/background/ours", 800, 600, [](pf::Surface& t) {
