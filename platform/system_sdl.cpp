@@ -160,11 +160,30 @@ std::int64_t SdlSystem::UntilNextTick(std::uint64_t now) const {
     return until;
 }
 
+bool SdlSystem::EventsMayWait(std::uint64_t now) {
+    // SDL keeps some work for later pumps: a focus change is reported 200 ms
+    // after the X server's event. A pump every 10 ms does that in time.
+    constexpr std::uint64_t kPumpAtLeastEveryMs = 10;
+    if (xDisplay_ == nullptr || now - lastPump_ >= kPumpAtLeastEveryMs) return true;
+    if (XEventsQueued(static_cast<Display*>(xDisplay_), QueuedAlready) > 0) return true;
+    pollfd fd{xFd_, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
 bool SdlSystem::Poll(SysEvent& event) {
     static_assert(kScancodes >= SDL_NUM_SCANCODES);
-    if (TakeDueTick(MonotonicMs(), event)) return true;
+    const std::uint64_t now = MonotonicMs();
+    if (TakeDueTick(now, event)) return true;
+    // What SDL_PollEvent does, without its pump (several reads of the X
+    // connection) when nothing can have come: every key query polls, many
+    // times a frame, and nearly always finds nothing.
     SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        if (!EventsMayWait(now)) return false;
+        SDL_PumpEvents();
+        lastPump_ = now;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+    }
     event = SysEvent{};
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -289,8 +308,12 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     if (cursor_ != nullptr) SDL_SetCursor(cursor_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xDisplay_ = info.info.x11.display;
         xFd_ = ConnectionNumber(info.info.x11.display);
+    }
+    // Keys only: no text input, so no input-method work in SDL's pumps.
+    SDL_StopTextInput();
     return true;
 }
 
@@ -322,6 +345,7 @@ void SdlSystem::CloseWindow() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     xFd_ = -1;
+    xDisplay_ = nullptr;
     if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
     std::fill(std::begin(downKey_), std::end(downKey_), 0);

@@ -51,8 +51,14 @@ class SdlSystem : public System {
     // Milliseconds from `now` to the next tick of any timer; -1 without timers.
     std::int64_t UntilNextTick(std::uint64_t now) const;
 
+    // Whether SDL could have an event to hand out: one in its queue or in
+    // Xlib's, bytes from the X server, or its own deferred work due.
+    bool EventsMayWait(std::uint64_t now);
+
     bool initialised_ = false;
-    int xFd_ = -1;  // the X connection of the open window
+    int xFd_ = -1;                // the X connection of the open window
+    void* xDisplay_ = nullptr;    // its Display
+    std::uint64_t lastPump_ = 0;  // MonotonicMs() of SDL's last look at the X connection
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;  // the arrow, shown over the window
     // Per SDL scancode, the virtual key its last down was reported as, so that
