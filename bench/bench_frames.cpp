@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,12 +201,11 @@ void BM_CollideRotatedBalls(benchmark::State& state) {
 
 // --- presenting -------------------------------------------------------------------
 
-// Hands one 800 × 600 frame to SDL's window surface per iteration, the way
-// the platform does. `textureFramebuffer` forces SDL's GL-backed window
-// surface on (the platform turns it off), to show what that would cost.
-void BM_Present(benchmark::State& state, bool textureFramebuffer) {
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, textureFramebuffer ? "1" : "0",
-                            SDL_HINT_OVERRIDE);
+// Shows one 800 × 600 frame per iteration through SdlSystem::Present, as
+// the platform does: `inPlace` drawn in the window's own frame memory (the
+// back buffer lives there), else copied in from a frame of its own (and
+// through SDL's window surface where the server has no shared memory).
+void BM_Present(benchmark::State& state, bool inPlace) {
     pf::SdlSystem system;
     std::string error;
     if (!system.Init(error)) {
@@ -221,9 +221,19 @@ void BM_Present(benchmark::State& state, bool textureFramebuffer) {
         return;
     }
     pf::Surface frame(800, 600, pf::Argb(255, 40, 90, 160));
+    const std::uint32_t* pixels = frame.pixels.data();
+    if (inPlace) {
+        std::uint32_t* own = system.WindowPixels();
+        if (own == nullptr) {
+            state.SkipWithError("skipped, the window has no frame memory of its own");
+            return;
+        }
+        std::copy(frame.pixels.begin(), frame.pixels.end(), own);
+        pixels = own;
+    }
     pf::SysEvent event;
     for (auto _ : state) {
-        system.Present(frame.pixels.data(), frame.width, frame.height);
+        system.Present(pixels, 800, 600);
         while (system.Poll(event)) {
         }
     }
@@ -346,12 +356,12 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("present/800x600/window_surface",
+    benchmark::RegisterBenchmark("present/800x600/copied",
                                  [](benchmark::State& s) { BM_Present(s, false); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("present/800x600/texture_framebuffer",
+    benchmark::RegisterBenchmark("present/800x600/in_place",
                                  [](benchmark::State& s) { BM_Present(s, true); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()

@@ -5,10 +5,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,6 +105,88 @@ class QuietAlsa {
 };
 
 }  // namespace
+
+// An XShm image of the window's size over a shared memory segment, and the
+// GC to put it with. Present puts it and waits for the server (XSync), so the
+// frame memory is free to draw in again when Present returns.
+struct SdlSystem::SharedFrame {
+    Display* display = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+
+    ~SharedFrame() {
+        if (attached) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+        }
+        if (image != nullptr) {
+            image->data = nullptr;  // the segment's, not Xlib's to free
+            XDestroyImage(image);
+        }
+        if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(segment.shmaddr);
+        if (gc != nullptr) XFreeGC(display, gc);
+    }
+    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
+};
+
+namespace {
+
+bool sharedAttachFailed = false;
+int CatchAttachError(Display*, XErrorEvent*) {
+    sharedAttachFailed = true;
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlSystem::SharedFrame> SdlSystem::OpenSharedFrame(int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* display = info.info.x11.display;
+    if (!XShmQueryExtension(display)) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
+    auto frame = std::make_unique<SharedFrame>();
+    frame->display = display;
+    frame->window = info.info.x11.window;
+    frame->image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                   &frame->segment, width, height);
+    XImage* image = frame->image;
+    // 0xAARRGGBB words in the host's byte order, rows without padding: the
+    // back buffer's own layout (the server ignores the top byte).
+    const int hostOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    if (image == nullptr || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 ||
+        image->red_mask != 0xFF0000 || image->green_mask != 0xFF00 || image->blue_mask != 0xFF ||
+        image->byte_order != hostOrder)
+        return nullptr;
+    frame->segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
+    if (frame->segment.shmid < 0) return nullptr;
+    frame->segment.shmaddr = static_cast<char*>(shmat(frame->segment.shmid, nullptr, 0));
+    // Marked for removal at once: it goes when both sides have detached.
+    shmctl(frame->segment.shmid, IPC_RMID, nullptr);
+    if (frame->segment.shmaddr == reinterpret_cast<char*>(-1)) return nullptr;
+    image->data = frame->segment.shmaddr;
+    frame->segment.readOnly = False;
+    // A server that cannot reach the segment (another machine's) answers
+    // with an error, which is caught here instead of ending the program.
+    XSync(display, False);
+    sharedAttachFailed = false;
+    XErrorHandler previous = XSetErrorHandler(CatchAttachError);
+    const bool sent = XShmAttach(display, &frame->segment) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!sent || sharedAttachFailed) return nullptr;
+    frame->attached = true;
+    frame->gc = XCreateGC(display, frame->window, 0, nullptr);
+    if (frame->gc == nullptr) return nullptr;
+    return frame;
+}
 
 SdlSystem::SdlSystem() = default;
 
@@ -296,7 +382,8 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     SDL_PumpEvents();
     // SDL writes its own Motif hints while it creates, shows and first gives out the
     // window's surface; ours must come after all of that to stay.
-    if (SDL_GetWindowSurface(window_) == nullptr) {
+    frame_ = OpenSharedFrame(request.width, request.height);
+    if (!frame_ && SDL_GetWindowSurface(window_) == nullptr) {
         error = SDL_GetError();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -317,8 +404,26 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     return true;
 }
 
+std::uint32_t* SdlSystem::WindowPixels() {
+    return frame_ ? frame_->Pixels() : nullptr;
+}
+
 void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
     if (window_ == nullptr) return;
+    if (frame_) {
+        XImage* image = frame_->image;
+        const int w = std::min(image->width, width), h = std::min(image->height, height);
+        if (pixels != frame_->Pixels()) {  // drawn elsewhere: copied in first
+            for (int y = 0; y < h; ++y) {
+                std::memcpy(frame_->Pixels() + std::size_t(y) * image->width,
+                            pixels + std::size_t(y) * width, std::size_t(w) * 4);
+            }
+        }
+        XShmPutImage(frame_->display, frame_->window, frame_->gc, image, 0, 0, 0, 0,
+                     static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+        XSync(frame_->display, False);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     int w = surface->w < width ? surface->w : width;
@@ -342,6 +447,7 @@ void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
 
 void SdlSystem::CloseWindow() {
     if (window_ == nullptr) return;
+    frame_.reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     xFd_ = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -28,6 +29,7 @@ class SdlSystem : public System {
     bool DesktopSize(int& width, int& height) override;
     bool OpenWindow(const WindowRequest& request, std::string& error) override;
     void Present(const std::uint32_t* pixels, int width, int height) override;
+    std::uint32_t* WindowPixels() override;
     void CloseWindow() override;
     bool StartTimer(int slot, std::uint32_t periodMs) override;
     void StopTimer(int slot) override;
@@ -50,6 +52,13 @@ class SdlSystem : public System {
     bool TakeDueTick(std::uint64_t now, SysEvent& event);
     // Milliseconds from `now` to the next tick of any timer; -1 without timers.
     std::int64_t UntilNextTick(std::uint64_t now) const;
+
+    // The window's frame in memory shared with the X server, when the server
+    // offers it and its pixels have the back buffer's layout; else frames go
+    // through SDL's window surface.
+    struct SharedFrame;
+    std::unique_ptr<SharedFrame> OpenSharedFrame(int width, int height);
+    std::unique_ptr<SharedFrame> frame_;
 
     // Whether SDL could have an event to hand out: one in its queue or in
     // Xlib's, bytes from the X server, or its own deferred work due.
