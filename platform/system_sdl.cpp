@@ -209,7 +209,14 @@ bool SdlSystem::Init(std::string& error) {
     // SDL refuses the screen saver for the whole process by default; only a
     // window that asks refuses it, and only while it has the focus.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The games take keys, never text, so the input method SDL opens needs no
+    // compose table; the locale's own runs to thousands of lines and takes
+    // 10-20 ms to read. A table the user named is left as it is.
+    const bool noCompose =
+        std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    const int initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (noCompose) unsetenv("XCOMPOSEFILE");
+    if (initialised != 0) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')
                     ? std::string("no display: DISPLAY is not set (") + SDL_GetError() + ")"
