@@ -11,14 +11,17 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <mutex>
 
 #include "platform/keys.h"
 #include "platform/timer.h"
@@ -26,6 +29,8 @@
 namespace pf {
 
 namespace {
+
+Uint32 tickEventType = static_cast<Uint32>(-1);
 
 std::uint64_t MonotonicMs() {
     timespec ts{};
@@ -133,12 +138,40 @@ struct SdlSystem::SharedFrame {
     std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
 };
 
+// Per-timer state shared with SDL's timer thread; it keeps an absolute
+// schedule so that the period does not drift by the thread's lateness.
+struct SdlSystem::TimerState {
+    int slot = 0;
+    int wakeFd = -1;  // written after each tick, to end a Wait
+    std::uint32_t period = 0;
+    std::uint64_t due = 0;  // MonotonicMs() of the next tick
+    std::mutex lock;        // held by the callback while it runs
+    bool stopped = false;   // set by StopTimer: a late callback does nothing
+};
+
 namespace {
 
 bool sharedAttachFailed = false;
 int CatchAttachError(Display*, XErrorEvent*) {
     sharedAttachFailed = true;
     return 0;
+}
+
+Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
+    auto* state = static_cast<SdlSystem::TimerState*>(param);
+    std::lock_guard<std::mutex> hold(state->lock);
+    if (state->stopped) return 0;  // 0 ends the timer
+    SDL_Event event{};
+    event.type = tickEventType;
+    event.user.code = state->slot;
+    SDL_PushEvent(&event);
+    const std::uint64_t one = 1;
+    ssize_t written = write(state->wakeFd, &one, sizeof one);
+    (void)written;  // a full counter already means "wake up"
+    std::uint64_t now = MonotonicMs();
+    state->due += state->period;
+    if (state->due <= now) state->due = now + 1;  // far behind (suspend): no burst of ticks
+    return static_cast<Uint32>(state->due - now);
 }
 
 }  // namespace
@@ -192,8 +225,13 @@ SdlSystem::SdlSystem() = default;
 
 SdlSystem::~SdlSystem() {
     CloseAudio();
+    for (int slot = 0; slot < kMaxTimers; ++slot) StopTimer(slot);
     CloseWindow();
+    // Ends SDL's timer thread: no callback can reach the states or the
+    // descriptor it writes any more.
     if (initialised_) SDL_Quit();
+    for (TimerState* state : retiredTimers_) delete state;
+    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 bool SdlSystem::Init(std::string& error) {
@@ -214,7 +252,7 @@ bool SdlSystem::Init(std::string& error) {
     // 10-20 ms to read. A table the user named is left as it is.
     const bool noCompose =
         std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
-    const int initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    const int initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     if (noCompose) unsetenv("XCOMPOSEFILE");
     if (initialised != 0) {
         const char* display = std::getenv("DISPLAY");
@@ -223,34 +261,20 @@ bool SdlSystem::Init(std::string& error) {
                     : std::string("cannot open the display \"") + display + "\": " + SDL_GetError();
         return false;
     }
+    tickEventType = SDL_RegisterEvents(1);
+    if (tickEventType == static_cast<Uint32>(-1)) {
+        error = "cannot register the timer event";
+        SDL_Quit();
+        return false;
+    }
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        error = "cannot create the timer wake-up descriptor";
+        SDL_Quit();
+        return false;
+    }
     initialised_ = true;
     return true;
-}
-
-bool SdlSystem::TakeDueTick(std::uint64_t now, SysEvent& event) {
-    for (int slot = 0; slot < kMaxTimers; ++slot) {
-        Periodic& timer = timers_[slot];
-        if (timer.period == 0 || timer.due > now) continue;
-        // The schedule stays on whole periods from the start: a game thread
-        // that was busy for several periods takes every tick it missed.
-        timer.due += timer.period;
-        event = SysEvent{};
-        event.kind = SysEvent::Kind::TimerTick;
-        event.timer = slot;
-        return true;
-    }
-    return false;
-}
-
-std::int64_t SdlSystem::UntilNextTick(std::uint64_t now) const {
-    std::int64_t until = -1;
-    for (const Periodic& timer : timers_) {
-        if (timer.period == 0) continue;
-        const std::int64_t left =
-            timer.due > now ? static_cast<std::int64_t>(timer.due - now) : std::int64_t{0};
-        if (until < 0 || left < until) until = left;
-    }
-    return until;
 }
 
 bool SdlSystem::EventsMayWait(std::uint64_t now) {
@@ -266,7 +290,6 @@ bool SdlSystem::EventsMayWait(std::uint64_t now) {
 bool SdlSystem::Poll(SysEvent& event) {
     static_assert(kScancodes >= SDL_NUM_SCANCODES);
     const std::uint64_t now = MonotonicMs();
-    if (TakeDueTick(now, event)) return true;
     // What SDL_PollEvent does, without its pump (several reads of the X
     // connection) when nothing can have come: every key query polls, many
     // times a frame, and nearly always finds nothing.
@@ -310,26 +333,28 @@ bool SdlSystem::Poll(SysEvent& event) {
             event.kind = SysEvent::Kind::CloseRequest;
             break;
         default:
+            if (e.type == tickEventType) {
+                event.kind = SysEvent::Kind::TimerTick;
+                event.timer = e.user.code;
+            }
             break;
     }
     return true;
 }
 
 void SdlSystem::Wait(SysEvent& event) {
-    // SDL's own blocking wait has other threads wake it through the X
-    // connection, which is not safe against the game thread's own use of it
-    // (Xlib loses its request sequence). So the game thread sleeps in poll()
-    // on the X connection until the next timer tick is due.
+    // SDL's own blocking wait has other threads wake it through the X connection,
+    // which is not safe against the game thread's own use of it (Xlib loses its
+    // request sequence). So the timer thread writes to an eventfd instead, and we
+    // sleep in poll() on it and on the X connection.
     for (;;) {
         if (Poll(event)) return;
-        // With no timer running the timeout is only a safety net: X events end the sleep.
-        constexpr std::int64_t kSafetyNetMs = 250;
-        std::int64_t timeout = UntilNextTick(MonotonicMs());
-        if (timeout < 0 || timeout > kSafetyNetMs) timeout = kSafetyNetMs;
-        pollfd fd{xFd_, POLLIN, 0};
-        // A whole number of ms from a clock read in whole ms: the wake comes at
-        // or after the tick's ms, never a little before it.
-        poll(&fd, xFd_ >= 0 ? 1 : 0, static_cast<int>(timeout));
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xFd_, POLLIN, 0}};
+        // The timeout is only a safety net; ticks and X events end the sleep.
+        poll(fds, xFd_ >= 0 ? 2 : 1, 250);
+        std::uint64_t count = 0;
+        ssize_t drained = read(wakeFd_, &count, sizeof count);
+        (void)drained;
     }
 }
 
@@ -466,14 +491,37 @@ void SdlSystem::CloseWindow() {
 
 bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
     if (slot < 0 || slot >= kMaxTimers || periodMs == 0 || !initialised_) return false;
-    timers_[slot].period = periodMs;
-    timers_[slot].due = MonotonicMs() + periodMs;
+    StopTimer(slot);
+    auto* state = new TimerState;
+    state->slot = slot;
+    state->wakeFd = wakeFd_;
+    state->period = periodMs;
+    state->due = MonotonicMs() + periodMs;
+    SDL_TimerID id = SDL_AddTimer(periodMs, TimerCallback, state);
+    if (id == 0) {
+        delete state;
+        return false;
+    }
+    timerIds_[slot] = id;
+    timerStates_[slot] = state;
     return true;
 }
 
 void SdlSystem::StopTimer(int slot) {
-    if (slot < 0 || slot >= kMaxTimers) return;
-    timers_[slot] = Periodic{};
+    if (slot < 0 || slot >= kMaxTimers || timerIds_[slot] == 0) return;
+    // SDL_RemoveTimer does not wait for a callback already under way on the
+    // timer thread. Marking the state stopped under its lock waits for such a
+    // callback and silences any later one; the state itself is kept until
+    // SDL_Quit has ended that thread (one small block per stopped timer).
+    SDL_RemoveTimer(timerIds_[slot]);
+    timerIds_[slot] = 0;
+    TimerState* state = timerStates_[slot];
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->stopped = true;
+    }
+    retiredTimers_.push_back(state);
+    timerStates_[slot] = nullptr;
 }
 
 void SdlSystem::KeepDisplayAwake(bool awake) {

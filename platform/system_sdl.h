@@ -1,9 +1,10 @@
-// The real system: SDL2 for the display, events, presenting and the sound
-// output; the periodic timers run on the game thread's clock.
+// The real system: SDL2 for the display, events, timer thread, presenting and
+// the sound output.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -40,19 +41,9 @@ class SdlSystem : public System {
     void UnlockAudio() override;
     void CloseAudio() override;
 
-  private:
-    // A periodic timer kept on the game thread's own clock: a tick is due
-    // when the clock reaches `due`, and is taken by the next Poll or Wait.
-    // No timer thread wakes the game thread, posts an event or holds a lock.
-    struct Periodic {
-        std::uint32_t period = 0;  // ms; 0 while the slot is stopped
-        std::uint64_t due = 0;     // MonotonicMs() of the next tick
-    };
-    // A TimerTick for a timer whose tick is due at `now`, moving its schedule on.
-    bool TakeDueTick(std::uint64_t now, SysEvent& event);
-    // Milliseconds from `now` to the next tick of any timer; -1 without timers.
-    std::int64_t UntilNextTick(std::uint64_t now) const;
+    struct TimerState;  // shared with SDL's timer thread
 
+  private:
     // The window's frame in memory shared with the X server, when the server
     // offers it and its pixels have the back buffer's layout; else frames go
     // through SDL's window surface.
@@ -68,14 +59,17 @@ class SdlSystem : public System {
     int xFd_ = -1;                // the X connection of the open window
     void* xDisplay_ = nullptr;    // its Display
     std::uint64_t lastPump_ = 0;  // MonotonicMs() of SDL's last look at the X connection
+    int wakeFd_ = -1;             // eventfd the timer thread writes after each tick
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;  // the arrow, shown over the window
     // Per SDL scancode, the virtual key its last down was reported as, so that
     // its release reports the same key even if NumLock changed in between.
     static constexpr int kScancodes = 512;
     int downKey_[kScancodes] = {};
-    Periodic timers_[kMaxTimers] = {};
-    std::uint32_t audioDevice_ = 0;  // SDL's device id; 0 while closed
+    int timerIds_[kMaxTimers] = {};
+    TimerState* timerStates_[kMaxTimers] = {};
+    std::vector<TimerState*> retiredTimers_;  // stopped; freed after SDL_Quit
+    std::uint32_t audioDevice_ = 0;           // SDL's device id; 0 while closed
     AudioCallback audioCallback_ = nullptr;
     void* audioUser_ = nullptr;
     static void AudioThunk(void* self, std::uint8_t* stream, int bytes);

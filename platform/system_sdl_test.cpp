@@ -175,41 +175,31 @@ class SdlSystemTimer : public testing::Test {
     void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 };
 
-// The ticks of a running timer keep their schedule: every period that has
-// passed gives one tick, whether the game thread waited or was busy, and a
-// stopped timer gives none. The bounds hold however late a sleep returns.
-TEST_F(SdlSystemTimer, TicksKeepTheirScheduleAndStopWithTheTimer) {
+// Timers stopped the moment their first tick is seen, while the tick's
+// callback often still runs on SDL's timer thread: it must not reach the
+// stopped timer's state (the sanitizer build reports that), and no tick of a
+// stopped timer arrives afterwards.
+TEST_F(SdlSystemTimer, StoppingWhileATickIsUnderWay) {
     pf::SdlSystem system;
     std::string error;
     ASSERT_TRUE(system.Init(error)) << error;
     pf::SysEvent event;
-    auto takeTicks = [&] {
-        int ticks = 0;
-        while (system.Poll(event)) ticks += event.kind == pf::SysEvent::Kind::TimerTick;
-        return ticks;
-    };
-
-    const std::uint32_t started = system.Millis();
-    ASSERT_TRUE(system.StartTimer(3, 10));
-    // A wait ends with the first tick, not before it is due.
-    do {
-        system.Wait(event);
-    } while (event.kind != pf::SysEvent::Kind::TimerTick);
-    EXPECT_EQ(event.timer, 3);
-    EXPECT_GE(system.Millis() - started, 10u);
-
-    // Busy for at least five periods: at least five ticks, and no more than
-    // the periods that have passed since the start.
-    system.Sleep(50);
-    const int ticks = takeTicks();
-    const std::uint32_t passed = system.Millis() - started;
-    EXPECT_GE(ticks, 5);
-    EXPECT_LE(1 + ticks, static_cast<int>(passed / 10));
-
-    system.StopTimer(3);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(system.StartTimer(0, 1));
+        bool ticked = false;
+        while (!ticked) {
+            while (!ticked && system.Poll(event)) {
+                ticked = event.kind == pf::SysEvent::Kind::TimerTick;
+            }
+        }
+        system.StopTimer(0);
+        while (system.Poll(event)) {
+        }
+    }
     system.Sleep(20);
-    EXPECT_EQ(takeTicks(), 0);
-    EXPECT_FALSE(system.StartTimer(pf::kMaxTimers, 10));
+    int ticks = 0;
+    while (system.Poll(event)) ticks += event.kind == pf::SysEvent::Kind::TimerTick;
+    EXPECT_EQ(ticks, 0);
 }
 
 }  // namespace

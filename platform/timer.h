@@ -1,5 +1,5 @@
-// Periodic timers. Ticks come from the system as messages and are counted on
-// the game thread when it handles its messages.
+// Periodic timers. Ticks come from the system's timer thread as messages and
+// are counted on the game thread when it handles its messages.
 #pragma once
 
 #include <array>
