@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,11 @@ const bench::PipewalkScene& Pipewalk() {
 const bench::BallScene& Balls() {
     static const bench::BallScene scene = bench::MakeBallScene();
     return scene;
+}
+
+bench::BallshootFrame& Ballshoot() {
+    static bench::BallshootFrame frame;
+    return frame;
 }
 
 void RunFrame(benchmark::State& state, int width, int height,
@@ -76,19 +82,45 @@ void RegisterPart(const char* name, bool ball, void (*draw)(pf::Surface&, pf::Dr
 }
 
 // How far ours and pixman are apart on each frame, before any timing.
+void Report(const char* frame, const bench::FrameDiff& d) {
+    std::printf(
+        "%s frame, ours vs pixman: %ld pixels differ, by at most %d per channel (%ld by more "
+        "than 2)\n",
+        frame, d.pixels, d.maxChannel, d.beyond2);
+}
+
 void PrintAgreement() {
     pf::Surface ours(800, 600), theirs(800, 600);
     bench::DrawPipewalkOurs(ours, Pipewalk());
     bench::PixmanScene(Pipewalk()).Draw(theirs);
     bench::FrameDiff d = bench::Compare(ours, theirs);
-    std::printf("pipewalk frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
-                d.pixels, d.maxChannel);
+    Report("pipewalk", d);
     pf::Surface oursBall(640, 480), theirsBall(640, 480);
     bench::DrawBallOurs(oursBall, Balls());
     bench::PixmanScene(Balls()).Draw(theirsBall);
     d = bench::Compare(oursBall, theirsBall);
-    std::printf("ball frame, ours vs pixman: %ld pixels differ, by at most %d per channel\n",
-                d.pixels, d.maxChannel);
+    Report("ball", d);
+    pf::Surface oursGame(640, 480), theirsGame(640, 480);
+    Ballshoot().Draw(oursGame);
+    Ballshoot().Reset();
+    bench::PixmanScene(Ballshoot().Drawn()).Draw(theirsGame);
+    d = bench::Compare(oursGame, theirsGame);
+    Report("ballshoot", d);
+}
+
+// ballshoot's frame by the game's own code; the stage is put back between
+// frames, outside the timing.
+void BM_BallshootFrame(benchmark::State& state) {
+    bench::BallshootFrame& game = Ballshoot();
+    pf::Surface target(640, 480, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.Reset();
+        state.ResumeTiming();
+        game.Draw(target);
+        benchmark::DoNotOptimize(target.pixels.data());
+        benchmark::ClobberMemory();
+    }
 }
 
 // --- the level bake and collision -------------------------------------------
@@ -169,12 +201,11 @@ void BM_CollideRotatedBalls(benchmark::State& state) {
 
 // --- presenting -------------------------------------------------------------------
 
-// Hands one 800 × 600 frame to SDL's window surface per iteration, the way
-// the platform does. `textureFramebuffer` forces SDL's GL-backed window
-// surface on (the platform turns it off), to show what that would cost.
-void BM_Present(benchmark::State& state, bool textureFramebuffer) {
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, textureFramebuffer ? "1" : "0",
-                            SDL_HINT_OVERRIDE);
+// Shows one 800 × 600 frame per iteration through SdlSystem::Present, as
+// the platform does: `inPlace` drawn in the window's own frame memory (the
+// back buffer lives there), else copied in from a frame of its own (and
+// through SDL's window surface where the server has no shared memory).
+void BM_Present(benchmark::State& state, bool inPlace) {
     pf::SdlSystem system;
     std::string error;
     if (!system.Init(error)) {
@@ -190,9 +221,19 @@ void BM_Present(benchmark::State& state, bool textureFramebuffer) {
         return;
     }
     pf::Surface frame(800, 600, pf::Argb(255, 40, 90, 160));
+    const std::uint32_t* pixels = frame.pixels.data();
+    if (inPlace) {
+        std::uint32_t* own = system.WindowPixels();
+        if (own == nullptr) {
+            state.SkipWithError("skipped, the window has no frame memory of its own");
+            return;
+        }
+        std::copy(frame.pixels.begin(), frame.pixels.end(), own);
+        pixels = own;
+    }
     pf::SysEvent event;
     for (auto _ : state) {
-        system.Present(frame.pixels.data(), frame.width, frame.height);
+        system.Present(pixels, 800, 600);
         while (system.Poll(event)) {
         }
     }
@@ -238,6 +279,18 @@ int main(int argc, char** argv) {
     static bench::FloorScene floorBall(640, 480), layersBall(Balls());
     RegisterFrame("frame/ball/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
     RegisterFrame("frame/ball/layers", 640, 480, [](pf::Surface& t) { layersBall.Draw(t); });
+
+    benchmark::RegisterBenchmark("frame/ballshoot/ours", BM_BallshootFrame)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(kRepetitions)
+        ->DisplayAggregatesOnly(true);
+    static bench::PixmanScene pixmanBallshoot(Ballshoot().Drawn());
+    RegisterFrame("frame/ballshoot/pixman", 640, 480,
+                  [](pf::Surface& t) { pixmanBallshoot.Draw(t); });
+    static bench::FloorScene layersBallshoot(Ballshoot().Drawn());
+    RegisterFrame("frame/ballshoot/floor", 640, 480, [](pf::Surface& t) { floorBall.Draw(t); });
+    RegisterFrame("frame/ballshoot/layers", 640, 480,
+                  [](pf::Surface& t) { layersBallshoot.Draw(t); });
 
     // An exact opaque picture draw against a memcpy of the same rows.
     RegisterFrame("copy/background/ours", 800, 600, [](pf::Surface& t) {
@@ -303,12 +356,12 @@ int main(int argc, char** argv) {
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("present/800x600/window_surface",
+    benchmark::RegisterBenchmark("present/800x600/copied",
                                  [](benchmark::State& s) { BM_Present(s, false); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("present/800x600/texture_framebuffer",
+    benchmark::RegisterBenchmark("present/800x600/in_place",
                                  [](benchmark::State& s) { BM_Present(s, true); })
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()

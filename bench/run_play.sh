@@ -13,6 +13,13 @@
 # VAR=VALUE arguments go into the games' environment, for comparisons (for
 # example SDL_FRAMEBUFFER_ACCELERATION=0, a hint that SDL itself reads).
 #
+# What is played: pipewalk's figure falls onto the level and stands there.
+# ballshoot is taken past its title with Right, which then stays held (the
+# player walks to the right wall), and Left is tapped every 0.4 s, which with
+# Right held fires a shot; the balls split as they are hit. Right rather than
+# Left stays held because Left held on the wait screen between stages ends
+# the game, while Right held starts the next stage.
+#
 # BUILD_DIR (default build-bench beside this folder's parent) must hold the
 # games and bench/startup_watch (configure with -DGAMES_BUILD_BENCH=ON).
 # Every process started here is ended on exit, by its id.
@@ -60,6 +67,33 @@ grep -q '^[0-9]' "$work/display" || { cat "$work/xvfb.log" >&2; echo "run_play.s
 export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
 unset WAYLAND_DISPLAY
 
+# Starts what the game `$1` is given to do while it is measured; stop_play ends it.
+tapper=
+start_play() {
+    case $1 in
+        ballshoot)
+            xdotool keydown Right
+            sleep 1  # off the title screen, where a Left hit would end the game
+            (while :; do
+                xdotool keydown Left
+                sleep 0.05
+                xdotool keyup Left
+                sleep 0.35
+            done) &
+            tapper=$!
+            started+=("$tapper")
+            ;;
+    esac
+}
+stop_play() {
+    if [ -n "$tapper" ]; then
+        kill -TERM "$tapper" 2>/dev/null
+        wait "$tapper" 2>/dev/null
+        tapper=
+        xdotool keyup Left keyup Right
+    fi
+}
+
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 now_ns() { date +%s%N; }
@@ -80,7 +114,11 @@ for game in "${games[@]}"; do
 
     game_pid=$(pgrep -P "$timer_pid" | head -n1)
     play="-"
-    if [ -n "$game_pid" ]; then
+    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+    if [ -n "$game_pid" ] && [ -n "$win" ]; then
+        xdotool windowfocus --sync "$win" >/dev/null 2>&1
+        sleep 0.5  # the toolkit resets the keys when it sees the focus change
+        start_play "$name"
         sleep 1
         c0=$(cpu_ticks "$game_pid") t0=$(now_ns)
         sleep "$seconds"
@@ -89,12 +127,8 @@ for game in "${games[@]}"; do
             play=$(awk -v c="$((c1 - c0))" -v t="$((t1 - t0))" -v hz="$ticks" \
                 'BEGIN { printf "%.3f", c / hz / (t / 1e9) }')
         fi
-        win=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-        if [ -n "$win" ]; then
-            xdotool windowfocus --sync "$win" >/dev/null 2>&1
-            sleep 0.5  # the toolkit resets the keys when it sees the focus change
-            xdotool key Escape
-        fi
+        stop_play
+        xdotool key Escape
     fi
     status=-
     for _ in $(seq 100); do

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "ballshoot/game_loop.h"
+#include "ballshoot/globals.h"
+#include "ballshoot/startup.h"
+#include "ballshoot/tball.h"
+#include "ballshoot/tschuss.h"
 #include "pipewalk/globals.h"
 #include "pipewalk/tgame.h"
 #include "platform/draw.h"
@@ -143,18 +148,38 @@ void Fill(pixman_image_t* dst, std::uint32_t argb, int x, int y, int w, int h) {
     pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &colour, 1, &rect);
 }
 
+// The current directory for a game's loading step, where its bare file names
+// find the pictures; the previous one again when this goes.
+class InFolder {
+  public:
+    explicit InFolder(const char* folder) : previous_(std::filesystem::current_path()) {
+        std::error_code error;
+        std::filesystem::current_path(folder, error);
+        if (error) pf::Stop(std::string("cannot enter ") + folder + ": " + error.message());
+    }
+    ~InFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace
 
 const char* PipewalkProgramDir() {
     return PIPEWALK_PROGRAM_DIR;
 }
 
+const char* BallshootProgramDir() {
+    return BALLSHOOT_PROGRAM_DIR;
+}
+
 PipewalkScene MakePipewalkScene() {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::error_code error;
-    std::filesystem::current_path(PipewalkProgramDir(), error);
-    if (error)
-        pf::Stop(std::string("cannot enter ") + PipewalkProgramDir() + ": " + error.message());
+    InFolder folder(PipewalkProgramDir());
     PipewalkScene scene;
     pf::ScriptedSystem system;
     {
@@ -168,7 +193,6 @@ PipewalkScene MakePipewalkScene() {
         scene.figure = pipewalk::walkImage;
         pipewalk::ResetState();
     }
-    std::filesystem::current_path(previous, error);
     return scene;
 }
 
@@ -188,6 +212,135 @@ BallScene MakeBallScene() {
     }
     s.text = "Stage 3 - Punkte: 123456789012";
     return s;
+}
+
+// --- ballshoot's own frame ---------------------------------------------------------
+
+struct BallshootFrame::State {
+    struct Ball {
+        float scl, x, y, rot, drx;
+        std::int32_t dry;
+        float nrg;
+        float rad = 0;  // as the splits make it
+    };
+    struct Shot {
+        float x, y, life;
+    };
+    std::vector<Ball> balls;
+    std::vector<Shot> shots;
+    float gravity = 0;
+    float shotLength = 0, shotWidth = 0;
+};
+
+BallshootFrame::BallshootFrame()
+    : system_(std::make_unique<pf::ScriptedSystem>()), state_(std::make_unique<State>()) {
+    using namespace ballshoot;
+    {
+        InFolder folder(BallshootProgramDir());
+        system_->keepPictures = false;
+        system_->keepMixed = false;
+        platform_ = std::make_unique<pf::Platform>(*system_);
+        ResetState();
+        StartUp();
+    }
+    State& st = *state_;
+    // Stage 3: two stage changes have each added 0.1 to the gravity.
+    st.gravity = Narrow(Wide(Narrow(Wide(gravity) + Wide(0.1f))) + Wide(0.1f));
+    // Balls: scale, centre, rotation, horizontal speed, direction, vertical
+    // speed. Each box stays clear of the two shot columns (x 200 and 344) and
+    // of the player's corner.
+    st.balls = {
+        {1.0f, 90, 120, 15, 3, 1, 2.5f},   {1.0f, 520, 200, 200, -3, -1, 3.0f},
+        {0.8f, 40, 260, 40, 3, 1, 4.0f},   {0.8f, 270, 90, 95, -3, -1, 1.5f},
+        {0.8f, 440, 300, 130, 3, 1, 5.0f}, {0.7f, 130, 330, 250, -3, -1, 2.0f},
+        {0.7f, 260, 210, 300, 3, 1, 1.0f}, {0.7f, 400, 60, 333, -3, 1, 0.5f},
+        {0.7f, 600, 150, 62, 3, -1, 3.5f}, {0.6f, 150, 60, 5, -3, 1, 2.2f},
+        {0.6f, 230, 350, 77, 3, -1, 4.4f}, {0.6f, 380, 180, 140, -3, 1, 1.1f},
+        {0.6f, 470, 40, 215, 3, -1, 2.7f}, {0.6f, 580, 340, 290, -3, 1, 0.9f},
+    };
+    // The collision side of a ball shrinks with every split, as TBall's splits do it.
+    for (State::Ball& b : st.balls) {
+        b.rad = static_cast<float>(ballImg->height);
+        for (float scale : {0.8f, 0.7f, 0.6f}) {
+            if (b.scl <= scale) b.rad = Narrow(Wide(b.rad) * Wide(scale));
+        }
+    }
+    // Shots fired k frames ago from the player at x 176 and at x 320: 10 px
+    // up and 0.1 life less for every frame since.
+    st.shotLength = static_cast<float>(shotImg->height);
+    st.shotWidth = static_cast<float>(shotImg->width);
+    const std::pair<int, int> fired[] = {{176, 18}, {176, 24}, {176, 30}, {320, 2},
+                                         {320, 8},  {320, 14}, {320, 20}, {320, 26}};
+    for (auto [playerLeft, k] : fired) {
+        float life = 5.0f;
+        for (int step = 0; step < k; ++step) life = Narrow(Wide(life) - Wide(0.1f));
+        st.shots.push_back({Narrow(playerLeft + 24.0), Narrow(Wide(playerY) - 10.0 * k), life});
+    }
+
+    Reset();
+    pf::Surface scratch(640, 480);
+    Draw(scratch);
+    if (TBall::list->Count() != static_cast<int>(st.balls.size()) ||
+        TSchuss::list->Count() != static_cast<int>(st.shots.size()))
+        pf::Stop("the ballshoot benchmark frame lost a ball or a shot; its state needs mending");
+
+    // What the frame drew: the objects as their updates left them.
+    drawn_.background = *bgImg;
+    drawn_.ball = *ballImg;
+    drawn_.shot = *shotImg;
+    drawn_.player = OneFrame(std::as_const(playerImg->frames)[dir != 0 ? animFrame : 0]);
+    for (pf::TListEnum walk = TBall::list->ObjectEnumerator(); walk.HasNext();) {
+        const auto ball = std::dynamic_pointer_cast<TBall>(walk.NextObject());
+        drawn_.balls.push_back({ball->x, ball->y, ball->scl, ball->rot});
+    }
+    for (pf::TListEnum walk = TSchuss::list->ObjectEnumerator(); walk.HasNext();) {
+        const auto shot = std::dynamic_pointer_cast<TSchuss>(walk.NextObject());
+        drawn_.shots.push_back({shot->x, shot->y});
+    }
+    drawn_.playerAt = {playerX, playerY};
+    drawn_.textAt = {2, 2};
+    drawn_.text = ScoreLine();
+    Reset();
+}
+
+BallshootFrame::~BallshootFrame() {
+    ballshoot::ResetState();  // the game's sounds go before the output they play on
+    platform_.reset();
+}
+
+void BallshootFrame::Reset() {
+    using namespace ballshoot;
+    const State& st = *state_;
+    curBall.reset();
+    curShot.reset();
+    TBall::list.reset();
+    TSchuss::list.reset();
+    for (const State::Ball& b : st.balls) {
+        curBall = TBall::NBall(b.x, b.y, b.nrg, b.rad, b.drx, b.dry, b.scl);
+        curBall->rot = b.rot;
+    }
+    for (const State::Shot& s : st.shots)
+        curShot = TSchuss::NSchuss(s.x, s.y, st.shotLength, st.shotWidth, s.life);
+    gravity = st.gravity;
+    stage = 3;
+    score = 57;
+    playerX = 320.0f;
+    playerY = static_cast<float>(floorY - 64);
+    dir = 0;
+    animFrame = 0;
+    lastTick = static_cast<std::int32_t>(system_->now);  // no movement tick in the frame
+}
+
+void BallshootFrame::Draw(pf::Surface& target) {
+    if (pf::Platform::Active() != platform_.get())
+        pf::Stop("the ballshoot benchmark's platform is not the current one");
+    pf::Graphics& graphics = pf::ScreenForDrawing();
+    if (target.width != graphics.back.width || target.height != graphics.back.height)
+        pf::Stop("the ballshoot benchmark draws 640 x 480 frames only");
+    std::swap(graphics.back, target);
+    ballshoot::DrawFrame();
+    graphics.ResolveClear();
+    std::swap(graphics.back, target);
 }
 
 // The frames are drawn as the window's functions draw them: on a Graphics,
@@ -383,15 +536,16 @@ FloorScene::FloorScene(const BallScene& s) {
     AddFill(0, 0, 640, 480);
     AddCopy(s.background.frames[0], 0, 0, 640, 480);
     for (const BallScene::Ball& b : s.balls) {
-        const int side = static_cast<int>(std::ceil(48 * b.scale));
+        const int side = static_cast<int>(std::ceil(s.ball.width * b.scale));
         AddCopy(s.ball.frames[0], static_cast<int>(b.x) - side / 2,
                 static_cast<int>(b.y) - side / 2, side, side);
     }
     for (const BallScene::Spot& at : s.shots) {
-        AddCopy(s.shot.frames[0], static_cast<int>(at.x), static_cast<int>(at.y), 4, 16);
+        AddCopy(s.shot.frames[0], static_cast<int>(at.x), static_cast<int>(at.y), s.shot.width,
+                s.shot.height);
     }
-    AddCopy(s.player.frames[0], static_cast<int>(s.playerAt.x), static_cast<int>(s.playerAt.y), 48,
-            64);
+    AddCopy(s.player.frames[0], static_cast<int>(s.playerAt.x), static_cast<int>(s.playerAt.y),
+            s.player.width, s.player.height);
     AddFill(static_cast<int>(s.textAt.x), static_cast<int>(s.textAt.y),
             static_cast<int>(s.text.size()) * pf::kGlyphWidth, pf::kGlyphHeight);
 }
@@ -424,11 +578,14 @@ FrameDiff Compare(const pf::Surface& a, const pf::Surface& b) {
     for (std::size_t k = 0; k < n; ++k) {
         if (a.pixels[k] == b.pixels[k]) continue;
         ++diff.pixels;
+        int most = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             const int ca = static_cast<int>((a.pixels[k] >> shift) & 255);
             const int cb = static_cast<int>((b.pixels[k] >> shift) & 255);
-            diff.maxChannel = std::max(diff.maxChannel, std::abs(ca - cb));
+            most = std::max(most, std::abs(ca - cb));
         }
+        diff.maxChannel = std::max(diff.maxChannel, most);
+        if (most > 2) ++diff.beyond2;
     }
     return diff;
 }

@@ -13,6 +13,11 @@
 #include "platform/image.h"
 #include "platform/surface.h"
 
+namespace pf {
+class Platform;
+class ScriptedSystem;
+}  // namespace pf
+
 namespace bench {
 
 // pipewalk's frame: clear, the 800 × 600 background, the baked 600 × 600
@@ -28,13 +33,15 @@ struct PipewalkScene {
 // the pictures are missing.
 PipewalkScene MakePipewalkScene();
 
-// The folder that holds the built pipewalk and its img folder.
+// The folders that hold the built games and their pictures.
 const char* PipewalkProgramDir();
+const char* BallshootProgramDir();
 
 // A busy frame of the ball game: clear 640 × 480, an opaque background, 15
 // balls of 48 × 48 with alpha, each turned by its own angle and scaled 1.0,
 // 0.8, 0.7 or 0.6 (alpha blending, bilinear), 51 shots of 4 × 16, one 48 × 64
-// player cell and a 30-character text line.
+// player cell and a 30-character text line. Also the shape in which
+// BallshootFrame tells what the game's frame drew.
 struct BallScene {
     struct Ball {
         float x, y, scale, rotation;
@@ -50,6 +57,38 @@ struct BallScene {
 };
 
 BallScene MakeBallScene();
+
+// ballshoot in the middle of a stage, on the scripted system: the game's own
+// start-up has loaded its generated pictures and sounds, and the stage is set
+// through the game's globals and types: stage 3, 14 balls (2 of each scale
+// 1.0, 3 of 0.8, 4 of 0.7, 5 of 0.6, more than one stage ever holds at once),
+// 8 shots in flight in two columns, the player standing, the score line. No
+// shot meets a ball and none runs out in the frame, so every frame draws the
+// same things.
+class BallshootFrame {
+  public:
+    // Stops the program with a message when the game's files are missing or
+    // its frame does not keep every ball and shot.
+    BallshootFrame();
+    ~BallshootFrame();
+    BallshootFrame(const BallshootFrame&) = delete;
+    BallshootFrame& operator=(const BallshootFrame&) = delete;
+
+    // Puts the stage back as it was before the frame, which moves everything.
+    void Reset();
+    // The game's frame up to its timer wait (ballshoot::DrawFrame) drawn into
+    // `target`, 640 × 480, lent to the window's back buffer for it.
+    void Draw(pf::Surface& target);
+    // What the frame draws and where, for pixman and the floors.
+    const BallScene& Drawn() const { return drawn_; }
+
+  private:
+    struct State;
+    std::unique_ptr<pf::ScriptedSystem> system_;  // outlives the platform over it
+    std::unique_ptr<pf::Platform> platform_;
+    std::unique_ptr<State> state_;
+    BallScene drawn_;
+};
 
 void DrawPipewalkOurs(pf::Surface& target, const PipewalkScene& scene);
 void DrawBallOurs(pf::Surface& target, const BallScene& scene);
@@ -106,6 +145,7 @@ class FloorScene {
 // How far two frames are apart.
 struct FrameDiff {
     long pixels = 0;     // pixels that differ
+    long beyond2 = 0;    // pixels that differ by more than 2 in a channel
     int maxChannel = 0;  // largest difference of one channel
 };
 FrameDiff Compare(const pf::Surface& a, const pf::Surface& b);

@@ -59,7 +59,7 @@ std::vector<std::vector<std::uint32_t>> DrawnByEveryPath(const pf::TImage& image
             s.rotation = scale == 1 ? 0.0f : 20.0f;
             pf::Surface target(40, 30, Argb(255, 90, 90, 90));
             pf::DrawImageOn(target, s, image, 3, 2);
-            out.push_back(target.pixels);
+            out.emplace_back(target.pixels.begin(), target.pixels.end());
         }
     }
     return out;

@@ -81,6 +81,19 @@ ImageRef ImageFromPixmap(const Pixmap& pixmap, int flags) {
     return image;
 }
 
+ImageRef ImageFromPixmap(Pixmap&& pixmap, int flags) {
+    auto image = std::make_shared<TImage>();
+    image->flags = ResolveImageFlags(flags);
+    image->width = pixmap.surface.width;
+    image->height = pixmap.surface.height;
+    if (!pixmap.hasAlpha) {
+        const bool masked = image->Masked();
+        for (std::uint32_t& p : pixmap.surface.pixels) p = masked ? MaskedPixel(p) : OpaquePixel(p);
+    }
+    image->frames.push_back(std::move(pixmap.surface));
+    return image;
+}
+
 ImageRef LoadImage(const std::string& path, int flags) {
     std::string error;
     std::optional<Pixmap> pixmap = ReadPicture(path, error);
@@ -88,7 +101,9 @@ ImageRef LoadImage(const std::string& path, int flags) {
         SetLastError(error);
         return nullptr;
     }
-    return ImageFromPixmap(*pixmap, flags);
+    // A picture the size of the window costs a fresh buffer's page faults
+    // and a pass over its pixels; its decoded pixels become the frame.
+    return ImageFromPixmap(std::move(*pixmap), flags);
 }
 
 ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,

@@ -128,8 +128,10 @@ ImageRef LoadImage(const std::string& path, int flags = -1);
 ImageRef LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,
                        int flags = -1);
 
-// Makes an image from a decoded picture, applying the mask rule of `flags`.
+// Makes an image from a decoded picture, applying the mask rule of `flags`;
+// the second form takes the picture's pixels over instead of copying them.
 ImageRef ImageFromPixmap(const Pixmap& pixmap, int flags);
+ImageRef ImageFromPixmap(Pixmap&& pixmap, int flags);
 
 // An empty (fully transparent) image; the dynamic flag is added.
 ImageRef CreateImage(int width, int height, int frames = 1, int flags = -1);

@@ -207,6 +207,15 @@ TEST(ImageDecode, EveryPngColourTypeAndDepthGivesExactPixelsAndTheMaskRule) {
                     EXPECT_EQ(plain->frames[0].At(x, y), p) << x << "," << y;
                 }
             }
+            // Taking the decoded pixels over gives the same frames.
+            for (int flags : {int{pf::kMaskedImage}, 0}) {
+                pf::Pixmap taken = *decoded;
+                const pf::ImageRef moved = pf::ImageFromPixmap(std::move(taken), flags);
+                EXPECT_EQ(moved->frames[0].pixels,
+                          pf::ImageFromPixmap(*decoded, flags)->frames[0].pixels);
+                EXPECT_EQ(moved->width, 10);
+                EXPECT_EQ(moved->flags, flags);
+            }
         }
     }
 }

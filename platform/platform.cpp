@@ -16,8 +16,8 @@ Platform::Platform(System& system) : system(system), previous_(current) {
 Platform::~Platform() {
     audio.reset();  // the mixer stops before anything it reads can go
     if (graphics) {
+        graphics.reset();  // before the window's frame memory goes
         system.CloseWindow();
-        graphics.reset();
     }
     current = previous_;
 }

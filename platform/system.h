@@ -81,6 +81,10 @@ class System {
     virtual bool OpenWindow(const WindowRequest& request, std::string& error) = 0;
     // Shows a finished frame: `pixels` is width × height of 0xAARRGGBB, row after row.
     virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
+    // The open window's own frame memory, width × height pixels in Present's
+    // layout, or nullptr when it has none. A frame drawn there is shown
+    // without a copy. Valid until CloseWindow.
+    virtual std::uint32_t* WindowPixels() { return nullptr; }
     virtual void CloseWindow() = 0;
 
     // Starts posting TimerTick events for `slot` every `periodMs` ms from now.

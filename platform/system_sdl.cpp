@@ -5,11 +5,15 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 
 #include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +111,33 @@ class QuietAlsa {
 
 }  // namespace
 
+// An XShm image of the window's size over a shared memory segment, and the
+// GC to put it with. Present puts it and waits for the server (XSync), so the
+// frame memory is free to draw in again when Present returns.
+struct SdlSystem::SharedFrame {
+    Display* display = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool attached = false;
+
+    ~SharedFrame() {
+        if (attached) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+        }
+        if (image != nullptr) {
+            image->data = nullptr;  // the segment's, not Xlib's to free
+            XDestroyImage(image);
+        }
+        if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(segment.shmaddr);
+        if (gc != nullptr) XFreeGC(display, gc);
+    }
+    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
+};
+
 // Per-timer state shared with SDL's timer thread; it keeps an absolute
 // schedule so that the period does not drift by the thread's lateness.
 struct SdlSystem::TimerState {
@@ -119,6 +150,12 @@ struct SdlSystem::TimerState {
 };
 
 namespace {
+
+bool sharedAttachFailed = false;
+int CatchAttachError(Display*, XErrorEvent*) {
+    sharedAttachFailed = true;
+    return 0;
+}
 
 Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
     auto* state = static_cast<SdlSystem::TimerState*>(param);
@@ -138,6 +175,51 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
 }
 
 }  // namespace
+
+std::unique_ptr<SdlSystem::SharedFrame> SdlSystem::OpenSharedFrame(int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* display = info.info.x11.display;
+    if (!XShmQueryExtension(display)) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
+    auto frame = std::make_unique<SharedFrame>();
+    frame->display = display;
+    frame->window = info.info.x11.window;
+    frame->image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                   &frame->segment, width, height);
+    XImage* image = frame->image;
+    // 0xAARRGGBB words in the host's byte order, rows without padding: the
+    // back buffer's own layout (the server ignores the top byte).
+    const int hostOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    if (image == nullptr || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 ||
+        image->red_mask != 0xFF0000 || image->green_mask != 0xFF00 || image->blue_mask != 0xFF ||
+        image->byte_order != hostOrder)
+        return nullptr;
+    frame->segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
+    if (frame->segment.shmid < 0) return nullptr;
+    frame->segment.shmaddr = static_cast<char*>(shmat(frame->segment.shmid, nullptr, 0));
+    // Marked for removal at once: it goes when both sides have detached.
+    shmctl(frame->segment.shmid, IPC_RMID, nullptr);
+    if (frame->segment.shmaddr == reinterpret_cast<char*>(-1)) return nullptr;
+    image->data = frame->segment.shmaddr;
+    frame->segment.readOnly = False;
+    // A server that cannot reach the segment (another machine's) answers
+    // with an error, which is caught here instead of ending the program.
+    XSync(display, False);
+    sharedAttachFailed = false;
+    XErrorHandler previous = XSetErrorHandler(CatchAttachError);
+    const bool sent = XShmAttach(display, &frame->segment) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!sent || sharedAttachFailed) return nullptr;
+    frame->attached = true;
+    frame->gc = XCreateGC(display, frame->window, 0, nullptr);
+    if (frame->gc == nullptr) return nullptr;
+    return frame;
+}
 
 SdlSystem::SdlSystem() = default;
 
@@ -165,7 +247,14 @@ bool SdlSystem::Init(std::string& error) {
     // SDL refuses the screen saver for the whole process by default; only a
     // window that asks refuses it, and only while it has the focus.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    // The games take keys, never text, so the input method SDL opens needs no
+    // compose table; the locale's own runs to thousands of lines and takes
+    // 10-20 ms to read. A table the user named is left as it is.
+    const bool noCompose =
+        std::getenv("XCOMPOSEFILE") == nullptr && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    const int initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    if (noCompose) unsetenv("XCOMPOSEFILE");
+    if (initialised != 0) {
         const char* display = std::getenv("DISPLAY");
         error = (display == nullptr || *display == '\0')
                     ? std::string("no display: DISPLAY is not set (") + SDL_GetError() + ")"
@@ -188,10 +277,29 @@ bool SdlSystem::Init(std::string& error) {
     return true;
 }
 
+bool SdlSystem::EventsMayWait(std::uint64_t now) {
+    // SDL keeps some work for later pumps: a focus change is reported 200 ms
+    // after the X server's event. A pump every 10 ms does that in time.
+    constexpr std::uint64_t kPumpAtLeastEveryMs = 10;
+    if (xDisplay_ == nullptr || now - lastPump_ >= kPumpAtLeastEveryMs) return true;
+    if (XEventsQueued(static_cast<Display*>(xDisplay_), QueuedAlready) > 0) return true;
+    pollfd fd{xFd_, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
 bool SdlSystem::Poll(SysEvent& event) {
     static_assert(kScancodes >= SDL_NUM_SCANCODES);
+    const std::uint64_t now = MonotonicMs();
+    // What SDL_PollEvent does, without its pump (several reads of the X
+    // connection) when nothing can have come: every key query polls, many
+    // times a frame, and nearly always finds nothing.
     SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        if (!EventsMayWait(now)) return false;
+        SDL_PumpEvents();
+        lastPump_ = now;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+    }
     event = SysEvent{};
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -306,7 +414,8 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     SDL_PumpEvents();
     // SDL writes its own Motif hints while it creates, shows and first gives out the
     // window's surface; ours must come after all of that to stay.
-    if (SDL_GetWindowSurface(window_) == nullptr) {
+    frame_ = OpenSharedFrame(request.width, request.height);
+    if (!frame_ && SDL_GetWindowSurface(window_) == nullptr) {
         error = SDL_GetError();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -318,13 +427,35 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     if (cursor_ != nullptr) SDL_SetCursor(cursor_);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xDisplay_ = info.info.x11.display;
         xFd_ = ConnectionNumber(info.info.x11.display);
+    }
+    // Keys only: no text input, so no input-method work in SDL's pumps.
+    SDL_StopTextInput();
     return true;
+}
+
+std::uint32_t* SdlSystem::WindowPixels() {
+    return frame_ ? frame_->Pixels() : nullptr;
 }
 
 void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
     if (window_ == nullptr) return;
+    if (frame_) {
+        XImage* image = frame_->image;
+        const int w = std::min(image->width, width), h = std::min(image->height, height);
+        if (pixels != frame_->Pixels()) {  // drawn elsewhere: copied in first
+            for (int y = 0; y < h; ++y) {
+                std::memcpy(frame_->Pixels() + std::size_t(y) * image->width,
+                            pixels + std::size_t(y) * width, std::size_t(w) * 4);
+            }
+        }
+        XShmPutImage(frame_->display, frame_->window, frame_->gc, image, 0, 0, 0, 0,
+                     static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+        XSync(frame_->display, False);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     int w = surface->w < width ? surface->w : width;
@@ -348,9 +479,11 @@ void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
 
 void SdlSystem::CloseWindow() {
     if (window_ == nullptr) return;
+    frame_.reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     xFd_ = -1;
+    xDisplay_ = nullptr;
     if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
     std::fill(std::begin(downKey_), std::end(downKey_), 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/system.h"
@@ -29,6 +30,7 @@ class SdlSystem : public System {
     bool DesktopSize(int& width, int& height) override;
     bool OpenWindow(const WindowRequest& request, std::string& error) override;
     void Present(const std::uint32_t* pixels, int width, int height) override;
+    std::uint32_t* WindowPixels() override;
     void CloseWindow() override;
     bool StartTimer(int slot, std::uint32_t periodMs) override;
     void StopTimer(int slot) override;
@@ -42,9 +44,22 @@ class SdlSystem : public System {
     struct TimerState;  // shared with SDL's timer thread
 
   private:
+    // The window's frame in memory shared with the X server, when the server
+    // offers it and its pixels have the back buffer's layout; else frames go
+    // through SDL's window surface.
+    struct SharedFrame;
+    std::unique_ptr<SharedFrame> OpenSharedFrame(int width, int height);
+    std::unique_ptr<SharedFrame> frame_;
+
+    // Whether SDL could have an event to hand out: one in its queue or in
+    // Xlib's, bytes from the X server, or its own deferred work due.
+    bool EventsMayWait(std::uint64_t now);
+
     bool initialised_ = false;
-    int wakeFd_ = -1;  // eventfd the timer thread writes after each tick
-    int xFd_ = -1;     // the X connection of the open window
+    int xFd_ = -1;                // the X connection of the open window
+    void* xDisplay_ = nullptr;    // its Display
+    std::uint64_t lastPump_ = 0;  // MonotonicMs() of SDL's last look at the X connection
+    int wakeFd_ = -1;             // eventfd the timer thread writes after each tick
     SDL_Window* window_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;  // the arrow, shown over the window
     // Per SDL scancode, the virtual key its last down was reported as, so that

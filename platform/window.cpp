@@ -66,7 +66,12 @@ bool OpenWindow(int width, int height, int depth, int rate, int flags) {
     platform.trace.WindowOpened(width, height);
 
     auto graphics = std::make_unique<Graphics>();
-    graphics->back = Surface(width, height, Argb(255, 0, 0, 0));
+    // Drawn straight into the window's frame memory where it has one.
+    if (std::uint32_t* own = platform.system.WindowPixels()) {
+        graphics->back = Surface(width, height, own, Argb(255, 0, 0, 0));
+    } else {
+        graphics->back = Surface(width, height, Argb(255, 0, 0, 0));
+    }
     graphics->rate = rate > 0 ? rate : 0;
     graphics->flags = flags | kBackBufferFlag;
     graphics->x = request.x;
@@ -89,8 +94,8 @@ void CloseWindow() {
     if (platform == nullptr || !platform->graphics) return;
     platform->input.Reset();
     if (platform->windowStyle.keepDisplayAwake) platform->system.KeepDisplayAwake(false);
+    platform->graphics.reset();  // before the window's frame memory goes
     platform->system.CloseWindow();
-    platform->graphics.reset();
 }
 
 bool WindowOpen() {

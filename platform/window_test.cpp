@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw.h"
 #include "platform/error.h"
 #include "platform/image.h"
 #include "platform/platform.h"
@@ -118,6 +119,43 @@ TEST(Window, DisplayKeptAwakeOnlyWhileAnAskingWindowHasTheFocus) {
         const std::vector<bool> expected =
             keepAwake ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
         EXPECT_EQ(system.displayAwake, expected);
+    }
+}
+
+// A system with frame memory of its own: the back buffer is drawn there, a
+// present hands over that memory, and the back buffer is gone before the
+// window (and its memory) closes.
+TEST(Window, BackBufferLivesInTheWindowsOwnFrameMemory) {
+    struct OwnFrame : pf::ScriptedSystem {
+        std::vector<std::uint32_t> memory = std::vector<std::uint32_t>(8 * 6, 7);
+        std::vector<const std::uint32_t*> presented;
+        bool backGoneAtClose = false;
+        std::uint32_t* WindowPixels() override { return memory.data(); }
+        void Present(const std::uint32_t* pixels, int width, int height) override {
+            presented.push_back(pixels);
+            ScriptedSystem::Present(pixels, width, height);
+        }
+        void CloseWindow() override {
+            backGoneAtClose = !pf::WindowOpen();
+            ScriptedSystem::CloseWindow();
+        }
+    } system;
+    {
+        pf::Platform platform(system);
+        pf::InitFacilities();
+        ASSERT_TRUE(pf::OpenWindow(8, 6, 0, 60, 0));
+        EXPECT_EQ(pf::Screen().back.pixels.data(), system.memory.data());
+        EXPECT_EQ(system.memory[47], pf::Argb(255, 0, 0, 0));  // cleared there
+        pf::SetClsColor(10, 20, 30);
+        pf::ClearScreen();
+        pf::Present(0);
+        EXPECT_EQ(system.memory[0], pf::Argb(255, 10, 20, 30));
+        ASSERT_EQ(system.presents.size(), 3u);
+        for (const std::uint32_t* pixels : system.presented)
+            EXPECT_EQ(pixels, system.memory.data());
+        EXPECT_EQ(system.presents.back().picture.pixels[5], pf::Argb(255, 10, 20, 30));
+        pf::CloseWindow();
+        EXPECT_TRUE(system.backGoneAtClose);
     }
 }
 
