@@ -10,6 +10,7 @@
 #include "ballshoot/globals.h"
 #include "ballshoot/tball.h"
 #include "ballshoot/tschuss.h"
+#include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/keys.h"
@@ -129,6 +130,24 @@ TEST(FireRule, ShotStartsAtThePlayersMiddleAndIsSeenTenPixelsUpInItsFrame) {
     EXPECT_EQ(shown.At(347, 335), BallshootColours::kShot);
     EXPECT_NE(shown.At(344, 325), BallshootColours::kShot);
     EXPECT_NE(shown.At(348, 330), BallshootColours::kShot);
+}
+
+// Each shot starts the shot sound again from its beginning, even while the
+// last one still plays.
+TEST(FireRule, EveryShotRestartsTheShotSound) {
+    BallshootGame game;
+    const auto position = [] { return ballshoot::shChannel->voice.position; };
+    Send(game, {LeftDown, RightDown, RightUp});
+    ASSERT_TRUE(game.Frame());
+    ASSERT_EQ(ShotCount(), 1);
+    game.System().Advance(70);  // most of the 0.1 s sound: three buffers mixed
+    const std::size_t playing = position();
+    ASSERT_GE(playing, 3u * 2048u);
+    ASSERT_TRUE(pf::ChannelPlaying(ballshoot::shChannel));
+    Send(game, {RightDown, RightUp});
+    ASSERT_TRUE(game.Frame());
+    ASSERT_EQ(ShotCount(), 2);
+    EXPECT_LT(position(), playing) << "started again for the second shot";
 }
 
 TEST(DirectionRule, FourTestsEachAskingAgain) {

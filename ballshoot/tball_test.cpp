@@ -11,6 +11,7 @@
 #include "ballshoot/game_loop.h"
 #include "ballshoot/globals.h"
 #include "ballshoot/tschuss.h"
+#include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/window.h"
@@ -289,6 +290,31 @@ TEST(Ball, TheFirstHittingShotInListOrderIsTheOnlyOneTaken) {
         left.push_back(walk.NextObject());
     EXPECT_EQ(left, (std::vector<pf::ObjectRef>{miss, second}));
     EXPECT_EQ(ballshoot::curShot, first) << "the walk ended on the shot that hit";
+}
+
+// The burst of a hit is not cut short by the next hit: it starts again only
+// once its channel has played it to the end.
+TEST(Ball, AHitStartsItsSoundOnlyOnAnIdleChannel) {
+    Field field;
+    const auto hit = [&field] {
+        auto ball = field.Ball(100.0f, 10.0f, 0.5f, kRad, 3.0f, 1, 0.8f);
+        field.Shot(100.0f, 0.0f);
+        ball->Upd();
+    };
+    const auto position = [] { return ballshoot::exChannel->voice.position; };
+    ASSERT_FALSE(pf::ChannelPlaying(ballshoot::exChannel));
+    hit();
+    ASSERT_TRUE(pf::ChannelPlaying(ballshoot::exChannel));
+    field.System().Advance(50);  // half of the 0.1 s burst
+    const std::size_t played = position();
+    ASSERT_GT(played, 0u);
+    hit();
+    EXPECT_EQ(position(), played) << "a hit while the burst plays leaves it alone";
+    field.System().Advance(200);
+    ASSERT_FALSE(pf::ChannelPlaying(ballshoot::exChannel));
+    hit();
+    EXPECT_TRUE(pf::ChannelPlaying(ballshoot::exChannel));
+    EXPECT_EQ(position(), 0u) << "started again from its beginning";
 }
 
 TEST(Ball, TouchedAndHitInOneUpdateStillCostsThePoint) {
