@@ -181,7 +181,11 @@ std::unique_ptr<SdlSystem::SharedFrame> SdlSystem::OpenSharedFrame(int width, in
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     Display* display = info.info.x11.display;
-    if (!XShmQueryExtension(display)) return nullptr;
+    // Shared memory only reaches a server on this machine: one reached over
+    // TCP (ssh forwarding, "host:0") could attach whatever segment has our id.
+    const char* name = DisplayString(display);
+    const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+    if (!local || !XShmQueryExtension(display)) return nullptr;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
     auto frame = std::make_unique<SharedFrame>();
