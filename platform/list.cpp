@@ -8,7 +8,6 @@ namespace pf {
 struct TListEnum::Link {
     ObjectRef value;
     std::shared_ptr<Link> next;
-    Link* previous = nullptr;
 };
 
 ObjectRef TListEnum::NextObject() {
@@ -26,7 +25,6 @@ TList::~TList() {
 void TList::AddLast(ObjectRef object) {
     auto link = std::make_shared<Link>();
     link->value = std::move(object);
-    link->previous = last_;
     Link* added = link.get();
     if (last_ != nullptr) {
         last_->next = std::move(link);
@@ -38,19 +36,15 @@ void TList::AddLast(ObjectRef object) {
 }
 
 int TList::Remove(const ObjectRef& object) {
-    for (Link* link = first_.get(); link != nullptr; link = link->next.get()) {
+    Link* before = nullptr;
+    for (Link* link = first_.get(); link != nullptr; before = link, link = link->next.get()) {
         if (link->value.get() != object.get()) continue;
-        std::shared_ptr<Link> self = link->previous ? link->previous->next : first_;
-        if (link->next) link->next->previous = link->previous;
-        if (link == last_) last_ = link->previous;
-        if (link->previous != nullptr) {
-            link->previous->next = link->next;
-        } else {
-            first_ = link->next;
-        }
+        std::shared_ptr<Link>& owner = before != nullptr ? before->next : first_;
+        const std::shared_ptr<Link> self = owner;  // alive until its element is dropped
+        owner = link->next;
+        if (link == last_) last_ = before;
         // `link->next` stays: a walk standing here goes on behind it.
         link->value.reset();
-        link->previous = nullptr;
         --count_;
         return 1;
     }
