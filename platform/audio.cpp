@@ -41,27 +41,21 @@ AudioOutput::~AudioOutput() {
 void AudioOutput::Start() {
     if (started_) return;
     started_ = true;
+    // In place before the output runs, so that the callback always has it.
+    mixer_ = std::make_unique<Mixer>();
     AudioFormat format = kDefaultAudioFormat;
     std::string error;
     if (!system_.OpenAudio(format, &AudioOutput::Callback, this, error)) {
+        mixer_.reset();
         std::fprintf(stderr, "no sound output (%s): playing silently\n", error.c_str());
         std::fflush(stderr);
         return;
     }
-    // The output runs from here on; it mixes silence until the mixer is in.
-    auto mixer = std::make_unique<Mixer>();
-    AudioLock lock(system_);
     format_ = format;
-    mixer_ = std::move(mixer);
 }
 
 void AudioOutput::Callback(void* user, std::int16_t* out, int samples) {
-    auto* output = static_cast<AudioOutput*>(user);
-    if (output->mixer_) {
-        output->mixer_->Mix(out, static_cast<std::size_t>(samples));
-    } else {
-        std::fill(out, out + samples, std::int16_t{0});
-    }
+    static_cast<AudioOutput*>(user)->mixer_->Mix(out, static_cast<std::size_t>(samples));
 }
 
 void AudioOutput::Attach(TChannel& channel) {
