@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_scripted.h"

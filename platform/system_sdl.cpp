@@ -293,12 +293,12 @@ bool SdlSystem::EventsMayWait(std::uint64_t now) {
 
 bool SdlSystem::Poll(SysEvent& event) {
     static_assert(kScancodes >= SDL_NUM_SCANCODES);
-    const std::uint64_t now = MonotonicMs();
     // What SDL_PollEvent does, without its pump (several reads of the X
     // connection) when nothing can have come: every key query polls, many
     // times a frame, and nearly always finds nothing.
     SDL_Event e;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        const std::uint64_t now = MonotonicMs();
         if (!EventsMayWait(now)) return false;
         SDL_PumpEvents();
         lastPump_ = now;
@@ -369,7 +369,7 @@ void SdlSystem::Wait(SysEvent& event) {
 // as SDL sees it.
 void SdlSystem::KeysDown(KeySet& keys) {
     keys.reset();
-    Display* display = X11DisplayOf(window_);
+    auto* display = static_cast<Display*>(xDisplay_);
     if (display == nullptr) return;
     char map[32] = {};
     XQueryKeymap(display, map);
@@ -429,11 +429,9 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     // The arrow, not whatever the desktop shows behind the window.
     cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (cursor_ != nullptr) SDL_SetCursor(cursor_);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        xDisplay_ = info.info.x11.display;
-        xFd_ = ConnectionNumber(info.info.x11.display);
+    if (Display* display = X11DisplayOf(window_)) {
+        xDisplay_ = display;
+        xFd_ = ConnectionNumber(display);
     }
     // Keys only: no text input, so no input-method work in SDL's pumps.
     SDL_StopTextInput();

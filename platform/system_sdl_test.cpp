@@ -167,19 +167,14 @@ TEST(SdlAudio, NoSuchDriverGivesTheSilentOutput) {
     testing_support::ExpectSilentOutput(dir.root);
 }
 
-// SDL's dummy video driver (chosen through the environment, which outranks
-// the system's own X11 hint) brings the real system up without a display.
-class SdlSystemTimer : public testing::Test {
-  protected:
-    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
-    void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
-};
-
 // Timers stopped the moment their first tick is seen, while the tick's
 // callback often still runs on SDL's timer thread: it must not reach the
 // stopped timer's state (the sanitizer build reports that), and no tick of a
 // stopped timer arrives afterwards.
-TEST_F(SdlSystemTimer, StoppingWhileATickIsUnderWay) {
+TEST(SdlSystemTimer, StoppingWhileATickIsUnderWay) {
+    // SDL's dummy video driver (chosen through the environment, which outranks
+    // the system's own X11 hint) brings the real system up without a display.
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
     pf::SdlSystem system;
     std::string error;
     ASSERT_TRUE(system.Init(error)) << error;
