@@ -2,7 +2,6 @@
 // program, read back the way the game reads them and checked for what the
 // game relies on.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "assets/generator.h"
+#include "platform/audio.h"
 #include "platform/image.h"
 #include "tests/support/headless.h"
 
@@ -29,34 +29,8 @@ double Luma(std::uint32_t p) {
     return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
 }
 
-struct Decoded {
-    int channels = 0;
-    long rate = 0;
-    std::vector<std::int16_t> samples;  // interleaved
-    double Seconds() const { return static_cast<double>(samples.size()) / channels / rate; }
-};
-
-Decoded DecodeOgg(const std::string& path) {
-    Decoded d;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) {
-        ADD_FAILURE() << path << ": not an Ogg Vorbis file";
-        return d;
-    }
-    const vorbis_info* info = ov_info(&file, -1);
-    d.channels = info->channels;
-    d.rate = info->rate;
-    char buffer[16384];
-    int section = 0;
-    for (;;) {
-        const long n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
-        if (n < 0) ADD_FAILURE() << path << ": decoding error " << n;
-        if (n <= 0) break;
-        const auto* s = reinterpret_cast<const std::int16_t*>(buffer);
-        d.samples.insert(d.samples.end(), s, s + n / 2);
-    }
-    ov_clear(&file);
-    return d;
+double Seconds(const pf::Pcm& pcm) {
+    return static_cast<double>(pcm.Frames()) / pcm.rate;
 }
 
 class BallshootAssets : public testing::Test {
@@ -72,6 +46,18 @@ class BallshootAssets : public testing::Test {
             return {};
         }
         return picture->surface;
+    }
+    // The sound as the game decodes it, before any conversion for the output.
+    static pf::Pcm Sound(const std::string& name) {
+        const std::vector<char> bytes = FileBytes(Path(name));
+        std::string cause;
+        auto pcm =
+            pf::DecodeOgg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), cause);
+        if (!pcm) {
+            ADD_FAILURE() << name << ": " << cause;
+            return {};
+        }
+        return *pcm;
     }
 };
 
@@ -207,12 +193,12 @@ TEST_F(BallshootAssets, SoundsDecodeWithTheirLengthsAndNoClipping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Decoded d = DecodeOgg(Path(c.file));
+        const pf::Pcm d = Sound(c.file);
         ASSERT_FALSE(d.samples.empty());
         EXPECT_EQ(d.rate, 44100);
         EXPECT_EQ(d.channels, c.channels);
-        EXPECT_GE(d.Seconds(), c.shortest);
-        EXPECT_LE(d.Seconds(), c.longest);
+        EXPECT_GE(Seconds(d), c.shortest);
+        EXPECT_LE(Seconds(d), c.longest);
         int peak = 0;
         for (const std::int16_t s : d.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
         EXPECT_LT(peak, 32000);  // headroom: nothing clips
@@ -223,7 +209,7 @@ TEST_F(BallshootAssets, SoundsDecodeWithTheirLengthsAndNoClipping) {
 // The music plays all through: no stretch of two seconds is near silence
 // before it ends, and its two channels are not the same.
 TEST_F(BallshootAssets, MusicNeverFallsSilentAndIsStereo) {
-    const Decoded d = DecodeOgg(Path("bgm.ogg"));
+    const pf::Pcm d = Sound("bgm.ogg");
     ASSERT_EQ(d.channels, 2);
     const std::size_t window = 2 * 44100;
     const std::size_t frames = d.samples.size() / 2;

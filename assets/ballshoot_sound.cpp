@@ -343,8 +343,8 @@ Score Compose() {
 // --- the voices ----------------------------------------------------------------
 
 // Renders `note` into `bus` from its start, for its length plus `tail`
-// seconds: `sample(i, length)` gives frame i's value (length in seconds) and
-// is called once for each frame in order, so voices may keep running state.
+// seconds: `sample(i)` gives frame i's value and is called once for each
+// frame in order, so voices may keep running state.
 template <typename Bus, typename Sample>
 void Render(Bus& bus, const Note& note, double tail, double pan, Sample sample) {
     const double length = note.length * kStep;
@@ -352,7 +352,7 @@ void Render(Bus& bus, const Note& note, double tail, double pan, Sample sample) 
     const std::size_t count = Frames(length + tail);
     const synth::Pan place(pan);
     for (std::size_t i = 0; i < count; ++i) {
-        const double v = sample(i, length) * note.velocity;
+        const double v = sample(i) * note.velocity;
         if constexpr (std::is_same_v<Bus, synth::Stereo>) {
             bus.Add(first + i, v, place);
         } else if (first + i < bus.size()) {
@@ -372,7 +372,7 @@ void Lead(std::vector<float>& bus, const Note& note) {
     synth::Oscillator pulse, saw(0.5);
     synth::Filter filter;
     double hz = 0;
-    Render(bus, note, shape.release, 0, [&](std::size_t i, double) {
+    Render(bus, note, shape.release, 0, [&](std::size_t i) {
         if (i % kControl == 0) {
             const double t = Seconds(i);
             filter.Set(2200 + 2600 * std::exp(-t / 0.12), 1.1);
@@ -393,7 +393,7 @@ void Counter(std::vector<float>& bus, const Note& note) {
     synth::Filter filter;
     filter.Set(1400, 0.7);
     const double hz = synth::NoteHz(note.pitch);
-    Render(bus, note, shape.release, 0, [&](std::size_t, double) {
+    Render(bus, note, shape.release, 0, [&](std::size_t) {
         return 0.08 * filter.Process(square.Pulse(hz, 0.5)).low * env.Next();
     });
 }
@@ -405,7 +405,7 @@ void Bass(synth::Stereo& bus, const Note& note) {
     const double hz = synth::NoteHz(note.pitch);
     synth::Sine sine(hz);
     synth::Filter filter;
-    Render(bus, note, shape.release, 0, [&](std::size_t i, double) {
+    Render(bus, note, shape.release, 0, [&](std::size_t i) {
         if (i % kControl == 0) filter.Set(220 + 1500 * std::exp(-Seconds(i) / 0.07), 1.4);
         const double v = filter.Process(saw.Saw(hz)).low + 0.5 * sine.Next();
         return 0.3 * v * env.Next();
@@ -422,7 +422,7 @@ void Pad(synth::Stereo& bus, const Note& note) {
         synth::Filter filter;
         filter.Set(1100, 0.7);
         const double detuned = hz * std::pow(2.0, side * 7 / 1200.0);
-        Render(bus, note, shape.release, 0.55 * side, [&](std::size_t, double) {
+        Render(bus, note, shape.release, 0.55 * side, [&](std::size_t) {
             return 0.045 * filter.Process(saw.Saw(detuned)).low * env.Next();
         });
     }
@@ -435,7 +435,7 @@ void Stab(synth::Stereo& bus, const Note& note, double pan) {
     synth::Oscillator pulse, saw(0.2);
     synth::Filter filter;
     const double hz = synth::NoteHz(note.pitch);
-    Render(bus, note, shape.release, pan, [&](std::size_t i, double) {
+    Render(bus, note, shape.release, pan, [&](std::size_t i) {
         if (i % kControl == 0) filter.Set(600 + 2400 * std::exp(-Seconds(i) / 0.1), 0.8);
         const double v = 0.5 * pulse.Pulse(hz, 0.5) + 0.5 * saw.Saw(hz);
         return 0.12 * filter.Process(v).low * env.Next();
@@ -448,7 +448,7 @@ void Arp(synth::Stereo& bus, const Note& note, double pan) {
     synth::Sine one(hz), two(2 * hz);
     synth::Decay decay(0.12);
     const double length = note.length * kStep + 0.25;
-    Render(bus, note, 0.25, pan, [&](std::size_t i, double) {
+    Render(bus, note, 0.25, pan, [&](std::size_t i) {
         const double attack = std::min(1.0, Seconds(i) / 0.002);
         return 0.11 * (one.Next() + 0.25 * two.Next()) * attack * decay.Next() *
                EndFade(Seconds(i), length, 0.03);
@@ -459,7 +459,7 @@ void Kick(synth::Stereo& bus, const Note& note, synth::Noise& noise) {
     constexpr double kLength = 0.4;
     synth::Oscillator body;
     synth::Decay level(0.16), pitch(0.03), click(0.002);
-    Render(bus, note, kLength - note.length * kStep, 0, [&](std::size_t i, double) {
+    Render(bus, note, kLength - note.length * kStep, 0, [&](std::size_t i) {
         const double v =
             body.Sine(48 + 110 * pitch.Next()) * level.Next() + 0.3 * noise.Next() * click.Next();
         return 0.36 * v * EndFade(Seconds(i), kLength, 0.05);
@@ -472,7 +472,7 @@ void Snare(synth::Stereo& bus, const Note& note, synth::Noise& noise) {
     synth::Filter filter;
     filter.Set(1400, 0.6);
     synth::Decay hissLevel(0.09), bodyLevel(0.05), bodyPitch(0.01);
-    Render(bus, note, kLength - note.length * kStep, 0.05, [&](std::size_t i, double) {
+    Render(bus, note, kLength - note.length * kStep, 0.05, [&](std::size_t i) {
         const double hiss = filter.Process(noise.Next()).high * hissLevel.Next();
         const double body = tone.Sine(185 + 40 * bodyPitch.Next()) * bodyLevel.Next();
         return 0.36 * (hiss + 0.6 * body) * EndFade(Seconds(i), kLength, 0.05);
@@ -485,7 +485,7 @@ void Hat(synth::Stereo& bus, const Note& note, synth::Noise& noise, double decay
     synth::Filter filter;
     filter.Set(7500, 0.7);
     synth::Decay level(decay);
-    Render(bus, note, length - note.length * kStep, 0.25, [&](std::size_t i, double) {
+    Render(bus, note, length - note.length * kStep, 0.25, [&](std::size_t i) {
         return gain * filter.Process(noise.Next()).high * level.Next() *
                EndFade(Seconds(i), length, 0.02);
     });

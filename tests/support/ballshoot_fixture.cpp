@@ -1,27 +1,15 @@
 #include "tests/support/ballshoot_fixture.h"
 
-#include <cmath>
 #include <filesystem>
-#include <vector>
 
 #include "assets/picture_writer.h"
-#include "assets/sound_writer.h"
+#include "tests/support/sounds.h"
 
 namespace testing_support {
 
 namespace {
 
 using C = BallshootColours;
-
-const assets::Bytes& Tone() {
-    static const assets::Bytes bytes = [] {
-        std::vector<std::int16_t> samples(BallshootFixture::kSoundFrames);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::int16_t>(8000.0 * std::sin(0.0627 * i));
-        return assets::EncodeOgg(samples, 1, 22050);
-    }();
-    return bytes;
-}
 
 pf::Surface Player() {
     pf::Surface s(384, 128);
@@ -42,13 +30,14 @@ BallshootFixture::BallshootFixture() {
     static const assets::Bytes shot = assets::EncodePng(pf::Surface(4, 16, C::kShot));
     static const assets::Bytes ball = assets::EncodePng(pf::Surface(48, 48, C::kBall));
     static const assets::Bytes player = assets::EncodePng(Player());
+    static const assets::Bytes tone = ToneOgg(kSoundFrames, 1, 22050, 220.0);
     assets::WriteFile(dir.Path("t.jpg"), title);
     assets::WriteFile(dir.Path("bg.jpg"), background);
     assets::WriteFile(dir.Path("sh.png"), shot);
     assets::WriteFile(dir.Path("as.png"), ball);
     assets::WriteFile(dir.Path("pl.png"), player);
     for (const char* name : {"ex.ogg", "sh.ogg", "bgm.ogg"})
-        assets::WriteFile(dir.Path(name), Tone());
+        assets::WriteFile(dir.Path(name), tone);
     std::filesystem::current_path(dir.root);
 }
 
