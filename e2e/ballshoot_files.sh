@@ -14,29 +14,23 @@ kind=$1
 # shows what was played; the driver announces itself on stderr in lines of
 # its own ("CRITICAL: ..."), which are left out of the message checked.
 expect_refused() {
-    local folder status message lines trace
+    local folder message lines trace
     folder="$WORK/copy-$2-$1"
     copy_ballshoot "$folder"
     break_file "$folder" "$1" "$2"
     trace="$folder/trace"
-    # The deadline only tells a hang from a stop.
-    (cd "$WORK" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$folder/sound.raw" \
-        GAMES_TRACE="$trace" timeout -s KILL "$DEADLINE" "$folder/$GAME") \
-        >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
-    status=$?
+    run_refused "$1 $2" "$WORK" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$folder/sound.raw" \
+        GAMES_TRACE="$trace" "$folder/$GAME"
     grep -v '^CRITICAL: .*\(disk i/o audio driver\|Writing to file\)' "$WORK/err.txt" >"$WORK/message.txt"
     message=$(head -c 2000 "$WORK/message.txt")
     lines=$(wc -l <"$WORK/message.txt")
-    [ "$status" -ne 137 ] || fail "$1 $2: $GAME still ran after $DEADLINE s"
-    [ "$status" -ne 0 ] || fail "$1 $2: status 0"
-    [ "$status" -lt 128 ] || fail "$1 $2: ended by a signal (status $status): $message"
     [ "$lines" -eq 1 ] || fail "$1 $2: expected a one-line message, got $lines lines: $message"
     grep -qF "\"$1\"" "$WORK/message.txt" || fail "$1 $2: message does not name the file: $message"
     grep -q '^present 3$' "$trace" && fail "$1 $2: more was presented than the window's own black frames"
     probe find "$TITLE" && fail "$1 $2: the window is still there after the end"
     [ ! -s "$folder/sound.raw" ] || [ "$(tr -d '\0' <"$folder/sound.raw" | head -c 1 | wc -c)" -eq 0 ] ||
         fail "$1 $2: something was played"
-    ok "$1 $2: status $status: $message"
+    ok "$1 $2: status $STATUS: $message"
     rm -rf "$folder"
 }
 

@@ -25,8 +25,7 @@ namespace e2e {
 }
 
 struct Picture {
-    pf::Surface pixels;  // straight-alpha ARGB
-    bool hasAlpha = false;
+    pf::Surface pixels;       // straight-alpha ARGB
     std::vector<bool> solid;  // what a masked image draws: own alpha >= 128, or non-black
 
     bool Solid(int x, int y) const { return solid[static_cast<std::size_t>(y) * pixels.width + x]; }
@@ -40,11 +39,11 @@ inline Picture Load(const std::string& path) {
     std::string cause;
     std::optional<pf::Pixmap> decoded = pf::DecodePicture(bytes.data(), bytes.size(), cause);
     if (!decoded) Fail("cannot decode " + path + ": " + cause);
-    Picture picture{std::move(decoded->surface), decoded->hasAlpha, {}};
+    Picture picture{std::move(decoded->surface), {}};
     picture.solid.resize(picture.pixels.pixels.size());
     for (std::size_t i = 0; i < picture.solid.size(); ++i) {
         const std::uint32_t p = picture.pixels.pixels[i];
-        picture.solid[i] = picture.hasAlpha ? pf::AlphaOf(p) >= 128 : pf::RgbOf(p) != 0;
+        picture.solid[i] = decoded->hasAlpha ? pf::AlphaOf(p) >= 128 : pf::RgbOf(p) != 0;
     }
     return picture;
 }

@@ -233,19 +233,25 @@ trace_wait() {
     done
 }
 
-# wait_presents N [FROM]: waits until the game has presented N frames more
-# than FROM (default: as many as the trace shows now).
-wait_presents() {
+# presents_or_end N [FROM]: waits until the game has presented N frames more
+# than FROM (default: as many as the trace shows now); false when the game
+# ends first.
+presents_or_end() {
     local want end
     trace_read
     want=$((${2:-$PRESENTS} + $1))
     end=$(deadline)
     while [ "$PRESENTS" -lt "$want" ]; do
-        game_running "waiting for present $want"
+        running "$GAME_PID" || return 1
         past "$end" && fail "$GAME presented $PRESENTS frames, not $want, within $DEADLINE s"
         nap 0.005
         trace_read
     done
+}
+
+# wait_presents N [FROM]: the same, failing when the game ends first.
+wait_presents() {
+    presents_or_end "$@" || fail "$GAME ended while waiting for $1 more presents"
 }
 
 # ---- the game ---------------------------------------------------------------
@@ -270,6 +276,22 @@ break_file() {
         *x*) "$X11PROBE" png "${3%x*}" "${3#*x}" "$file" || fail "cannot write $3 fixture" ;;
         *) fail "unknown case $3" ;;
     esac
+}
+
+# run_refused LABEL DIR COMMAND...: runs COMMAND from DIR, its output in
+# $WORK/out.txt and $WORK/err.txt, and fails unless it stops by itself with a
+# non-zero status, not by a signal; STATUS is that status. The deadline only
+# tells a hang from a stop.
+run_refused() {
+    local label=$1 dir=$2
+    shift 2
+    (cd "$dir" && exec timeout -s KILL "$DEADLINE" "$@") \
+        >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
+    STATUS=$?
+    [ "$STATUS" -ne 137 ] || fail "$label: $GAME still ran after $DEADLINE s"
+    [ "$STATUS" -ne 0 ] || fail "$label: status 0"
+    [ "$STATUS" -lt 128 ] ||
+        fail "$label: ended by a signal (status $STATUS): $(head -c 2000 "$WORK/err.txt")"
 }
 
 # start_game [PROGRAM [DIR]]: starts the game in the background from DIR

@@ -13,20 +13,14 @@ pictures=(img/back.jpg img/map/rechter_ausgang.png img/map/linker_ausgang.png
 
 # expect_refused FILE CASE
 expect_refused() {
-    local folder status message
+    local folder message
     folder="$WORK/copy-$2-$(basename "$1")"
     copy_program "$folder"
     break_file "$folder" "$1" "$2"
-    # The deadline only tells a hang from a stop.
-    (cd "$WORK" && exec timeout -s KILL "$DEADLINE" "$folder/$GAME") \
-        >"$WORK/out.txt" 2>"$WORK/err.txt" </dev/null
-    status=$?
+    run_refused "$1 $2" "$WORK" "$folder/$GAME"
     message=$(head -c 2000 "$WORK/err.txt")
-    [ "$status" -ne 137 ] || fail "$1 $2: $GAME still ran after $DEADLINE s"
-    [ "$status" -ne 0 ] || fail "$1 $2: status 0"
-    [ "$status" -lt 128 ] || fail "$1 $2: ended by a signal (status $status): $message"
     grep -qF "$1" "$WORK/err.txt" || fail "$1 $2: message does not name the file: $message"
-    ok "$1 $2: status $status: $message"
+    ok "$1 $2: status $STATUS: $message"
     rm -rf "$folder"
 }
 

@@ -119,26 +119,12 @@ ended() {
     start_soak_game
 }
 
-# soak_wait N: waits for N more presents; false when the game has ended. A
-# game that presents nothing for DEADLINE seconds has hung.
-soak_wait() {
-    local want end
-    trace_read
-    want=$((PRESENTS + $1))
-    end=$(deadline)
-    while [ "$PRESENTS" -lt "$want" ]; do
-        running "$GAME_PID" || return 1
-        past "$end" && fail "$GAME presented no frame for $DEADLINE s (seed $seed)"
-        nap 0.005
-        trace_read
-    done
-}
-
 # pick N: a number from 0 to N - 1 into R (in this shell, so the sequence
 # follows the seed).
 pick() { R=$((RANDOM % $1)); }
 
-# One random action; false when the game ended during it.
+# One random action; false when the game ended during it. A game that stops
+# presenting frames has hung, and presents_or_end fails the soak then.
 act() {
     local keys=(Left Right) key other n k
     pick 2
@@ -147,19 +133,19 @@ act() {
     n=$((R + 1))
     pick 7
     case $R in
-        0) press "$key" && soak_wait 1 ;;
+        0) press "$key" && presents_or_end 1 ;;
         1)  # hold one key
             key_down "$key"
-            soak_wait "$n" || return 1
+            presents_or_end "$n" || return 1
             key_up "$key"
             ;;
         2)  # hold both, released in either order
             key_down "$key"
             key_down "$other"
-            soak_wait "$n" || return 1
+            presents_or_end "$n" || return 1
             key_up "$other"
             pick 4
-            soak_wait "$R" || return 1
+            presents_or_end "$R" || return 1
             key_up "$key"
             ;;
         3 | 4)  # fire: one key held, the other hit a few times
@@ -167,16 +153,16 @@ act() {
             pick 5
             for ((k = 0; k <= R; k++)); do
                 press "$other"
-                soak_wait 1 || return 1
+                presents_or_end 1 || return 1
             done
             key_up "$key"
             ;;
-        5) soak_wait "$n" ;;
+        5) presents_or_end "$n" ;;
         6)  # two keys pressed together, then one let go while the other is held
             key_down "$key"
             key_down "$other"
             key_up "$key"
-            soak_wait "$n" || return 1
+            presents_or_end "$n" || return 1
             key_up "$other"
             ;;
     esac
