@@ -81,7 +81,6 @@ void RegisterPart(const char* name, bool ball, void (*draw)(pf::Surface&, pf::Dr
     })->Unit(benchmark::kMicrosecond);
 }
 
-// How far ours and pixman are apart on each frame, before any timing.
 void Report(const char* frame, const bench::FrameDiff& d) {
     std::printf(
         "%s frame, ours vs pixman: %ld pixels differ, by at most %d per channel (%ld by more "
@@ -89,6 +88,7 @@ void Report(const char* frame, const bench::FrameDiff& d) {
         frame, d.pixels, d.maxChannel, d.beyond2);
 }
 
+// How far ours and pixman are apart on each frame, before any timing.
 void PrintAgreement() {
     pf::Surface ours(800, 600), theirs(800, 600);
     bench::DrawPipewalkOurs(ours, Pipewalk());

@@ -168,6 +168,25 @@ class InFolder {
     std::filesystem::path previous_;
 };
 
+// `target` lent to `graphics` as its back buffer while this lasts (a swap, no
+// copy); the pending clear is resolved before it is given back.
+class Lent {
+  public:
+    Lent(pf::Graphics& graphics, pf::Surface& target) : graphics_(graphics), target_(target) {
+        std::swap(graphics_.back, target_);
+    }
+    ~Lent() {
+        graphics_.ResolveClear();
+        std::swap(graphics_.back, target_);
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+  private:
+    pf::Graphics& graphics_;
+    pf::Surface& target_;
+};
+
 }  // namespace
 
 const char* PipewalkProgramDir() {
@@ -337,37 +356,15 @@ void BallshootFrame::Draw(pf::Surface& target) {
     pf::Graphics& graphics = pf::ScreenForDrawing();
     if (target.width != graphics.back.width || target.height != graphics.back.height)
         pf::Stop("the ballshoot benchmark draws 640 x 480 frames only");
-    std::swap(graphics.back, target);
+    Lent lent(graphics, target);
     ballshoot::DrawFrame();
-    graphics.ResolveClear();
-    std::swap(graphics.back, target);
 }
 
 // The frames are drawn as the window's functions draw them: on a Graphics,
-// whose clear is deferred into the first draw. The target's pixels are lent
-// to it for the frame (a swap, no copy).
-namespace {
-
-class Lent {
-  public:
-    explicit Lent(pf::Surface& target) : target_(target) { std::swap(graphics.back, target_); }
-    ~Lent() {
-        graphics.ResolveClear();
-        std::swap(graphics.back, target_);
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    pf::Graphics graphics;
-
-  private:
-    pf::Surface& target_;
-};
-
-}  // namespace
-
+// whose clear is deferred into the first draw.
 void DrawPipewalkOurs(pf::Surface& target, const PipewalkScene& scene) {
-    Lent lent(target);
-    pf::Graphics& g = lent.graphics;
+    pf::Graphics g;
+    Lent lent(g, target);
     pf::ClearOn(g);
     pf::DrawImageOn(g, *scene.background, 0, 0, 0);
     pf::DrawImageOn(g, *scene.level, 200, 0, 0);
@@ -379,8 +376,8 @@ void DrawPipewalkOurs(pf::Surface& target, const PipewalkScene& scene) {
 }
 
 void DrawBallOurs(pf::Surface& target, const BallScene& scene) {
-    Lent lent(target);
-    pf::Graphics& g = lent.graphics;
+    pf::Graphics g;
+    Lent lent(g, target);
     pf::DrawState& state = g.state;
     pf::ClearOn(g);
     state.blend = pf::Blend::Alpha;

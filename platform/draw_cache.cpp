@@ -50,19 +50,13 @@ void MakeRuns(const Surface& frame, FrameRuns& out) {
 
 const FrameRuns& RunsOf(const FrameList& frames, std::size_t k) {
     FrameDerived& derived = DerivedOf(frames, k);
-    if (!derived.hasRuns) {
-        MakeRuns(frames[k], derived.runs);
-        derived.hasRuns = true;
-    }
+    if (derived.runs.rowStart.empty()) MakeRuns(frames[k], derived.runs);
     return derived.runs;
 }
 
 const PaddedFrame& PaddedOf(const FrameList& frames, std::size_t k) {
     FrameDerived& derived = DerivedOf(frames, k);
-    if (!derived.hasPadded) {
-        Pad(frames[k], derived.padded);
-        derived.hasPadded = true;
-    }
+    if (derived.padded.stride == 0) Pad(frames[k], derived.padded);
     return derived.padded;
 }
 

@@ -43,10 +43,10 @@ const PaddedFrame& PaddedOf(const FrameList& frames, std::size_t k);
 
 namespace pf {
 
+// Each part is empty until made: MakeRuns always gives rowStart an entry,
+// and Pad a stride.
 struct FrameDerived {
-    bool hasRuns = false;
     draw::FrameRuns runs;
-    bool hasPadded = false;
     draw::PaddedFrame padded;
 };
 

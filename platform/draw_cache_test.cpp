@@ -67,7 +67,7 @@ std::vector<std::vector<std::uint32_t>> DrawnByEveryPath(const pf::TImage& image
 
 // The same pixels in an image that has never been drawn.
 pf::TImage Fresh(const pf::TImage& image) {
-    return OneFrame(static_cast<const pf::TImage&>(image).frames[0], image.flags);
+    return OneFrame(image.frames[0], image.flags);
 }
 
 TEST(DrawCache, AFrameWrittenAfterADrawIsDrawnAsWritten) {

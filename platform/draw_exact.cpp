@@ -133,10 +133,8 @@ void DrawExact(Surface& target, const DrawState& state, const Surface& src, cons
             } else {
                 rowOver(to, from, n, *clear);
             }
-        } else if (clear == nullptr) {
-            DrawRow(to, from, map.step, n, tint, white, alpha);
         } else {
-            k.fill(to, n, *clear);  // still in the cache for the draw
+            if (clear != nullptr) k.fill(to, n, *clear);  // still in the cache for the draw
             DrawRow(to, from, map.step, n, tint, white, alpha);
         }
     };

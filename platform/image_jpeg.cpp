@@ -53,8 +53,12 @@ void OnJpegError(j_common_ptr cinfo) {
     std::longjmp(ErrorsOf(cinfo).jump, 1);
 }
 
+void SayTruncated(JpegErrors& errors) {
+    std::snprintf(errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+}
+
 [[noreturn]] void Truncated(j_common_ptr cinfo) {
-    std::snprintf(ErrorsOf(cinfo).cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+    SayTruncated(ErrorsOf(cinfo));
     std::longjmp(ErrorsOf(cinfo).jump, 1);
 }
 
@@ -138,7 +142,7 @@ bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
         JSAMPROW row =
             reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline} * width);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
-            std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+            SayTruncated(decoder->errors);
             return false;
         }
     }
@@ -146,7 +150,7 @@ bool ReadJpegRows(JpegDecoder* decoder, std::uint32_t* pixels, JDIMENSION width,
     // ended early lacks scans or refinements.
     if (decoder->errors.dataEnds > 0 &&
         !AllScansArrived(cinfo, decoder->errors.componentsInScans)) {
-        std::snprintf(decoder->errors.cause, JMSG_LENGTH_MAX, "truncated JPEG data");
+        SayTruncated(decoder->errors);
         return false;
     }
     jpeg_finish_decompress(&cinfo);

@@ -23,8 +23,7 @@ TEST(Surface, LentMemoryIsUsedInPlaceAndNeverFreed) {
         assigned = lent;
         for (const pf::Surface* s : {&copy, &assigned}) {
             EXPECT_NE(s->pixels.data(), memory.data());
-            EXPECT_EQ(s->pixels,
-                      std::vector<std::uint32_t>(lent.pixels.begin(), lent.pixels.end()));
+            EXPECT_EQ(s->pixels, lent.pixels);
         }
 
         // A swap (a benchmark lending its target to the window) and a move take it along.
