@@ -84,8 +84,4 @@ void InitFacilities() {
     platform.facilitiesReady = true;
 }
 
-void RegisterType(const std::string& name) {
-    Platform::Current().types.push_back(name);
-}
-
 }  // namespace pf

@@ -48,8 +48,12 @@ class SdlSystem : public System {
     // offers it and its pixels have the back buffer's layout; else frames go
     // through SDL's window surface.
     struct SharedFrame;
-    std::unique_ptr<SharedFrame> OpenSharedFrame(int width, int height);
-    std::unique_ptr<SharedFrame> frame_;
+    struct SharedFrameDeleter {  // defined with the window, where the frame is complete
+        void operator()(SharedFrame* frame) const;
+    };
+    using SharedFramePtr = std::unique_ptr<SharedFrame, SharedFrameDeleter>;
+    SharedFramePtr OpenSharedFrame(int width, int height);
+    SharedFramePtr frame_;
 
     // Whether SDL could have an event to hand out: one in its queue or in
     // Xlib's, bytes from the X server, or its own deferred work due.
