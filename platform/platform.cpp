@@ -59,7 +59,7 @@ void Platform::Dispatch(const SysEvent& event) {
                 system.KeepDisplayAwake(event.kind == SysEvent::Kind::FocusGained);
             break;
         case SysEvent::Kind::TimerTick:
-            timers.Tick(event.timer);
+            timers.Tick(event.timer, event.serial);
             break;
         case SysEvent::Kind::CloseRequest:  // swallowed: only the game's own keys end it
         case SysEvent::Kind::Other:

@@ -36,7 +36,8 @@ std::uint64_t MonotonicMs() {
 // schedule so that the period does not drift by the thread's lateness.
 struct SdlSystem::TimerState {
     int slot = 0;
-    int wakeFd = -1;  // written after each tick, to end a Wait
+    std::uint32_t serial = 0;  // carried by each tick
+    int wakeFd = -1;           // written after each tick, to end a Wait
     std::uint32_t period = 0;
     std::uint64_t due = 0;  // MonotonicMs() of the next tick
     std::mutex lock;        // held by the callback while it runs
@@ -52,6 +53,7 @@ Uint32 TimerCallback(Uint32 /*interval*/, void* param) {
     SDL_Event event{};
     event.type = tickEventType;
     event.user.code = state->slot;
+    event.user.data1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(state->serial));
     SDL_PushEvent(&event);
     const std::uint64_t one = 1;
     ssize_t written = write(state->wakeFd, &one, sizeof one);
@@ -179,6 +181,8 @@ bool SdlSystem::Poll(SysEvent& event) {
             if (e.type == tickEventType) {
                 event.kind = SysEvent::Kind::TimerTick;
                 event.timer = e.user.code;
+                event.serial =
+                    static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(e.user.data1));
             }
             break;
     }
@@ -231,11 +235,12 @@ void SdlSystem::Sleep(std::uint32_t ms) {
     }
 }
 
-bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs) {
+bool SdlSystem::StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) {
     if (slot < 0 || slot >= kMaxTimers || periodMs == 0 || !initialised_) return false;
     StopTimer(slot);
     auto* state = new TimerState;
     state->slot = slot;
+    state->serial = serial;
     state->wakeFd = wakeFd_;
     state->period = periodMs;
     state->due = MonotonicMs() + periodMs;

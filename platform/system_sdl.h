@@ -32,7 +32,7 @@ class SdlSystem : public System {
     void Present(const std::uint32_t* pixels, int width, int height) override;
     std::uint32_t* WindowPixels() override;
     void CloseWindow() override;
-    bool StartTimer(int slot, std::uint32_t periodMs) override;
+    bool StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) override;
     void StopTimer(int slot) override;
     void KeepDisplayAwake(bool awake) override;
     bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
