@@ -118,12 +118,13 @@ wait_exit() {
     return 0
 }
 
-# start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks
-# itself; exports DISPLAY.
+# start_xvfb WIDTHxHEIGHT [XVFB-ARGS...]: a private X server on a display
+# number it picks itself, with any further arguments given; exports DISPLAY.
 start_xvfb() {
     local size=$1 file="$WORK/display" number end pid
+    shift
     : >"$file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$file" \
         >"$WORK/xvfb.log" 2>&1 &
     pid=$!
     STARTED+=("$pid")

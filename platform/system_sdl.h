@@ -44,16 +44,16 @@ class SdlSystem : public System {
     struct TimerState;  // shared with SDL's timer thread
 
   private:
-    // The window's frame in memory shared with the X server, when the server
-    // offers it and its pixels have the back buffer's layout; else frames go
-    // through SDL's window surface.
-    struct SharedFrame;
-    struct SharedFrameDeleter {  // defined with the window, where the frame is complete
-        void operator()(SharedFrame* frame) const;
+    // The window's frame of our own in the back buffer's layout: in memory
+    // shared with the X server (`shared`), else in ours, put with each present.
+    // Without MIT-SHM on the server frames go through SDL's window surface.
+    struct WindowFrame;
+    struct WindowFrameDeleter {  // defined with the window, where the frame is complete
+        void operator()(WindowFrame* frame) const;
     };
-    using SharedFramePtr = std::unique_ptr<SharedFrame, SharedFrameDeleter>;
-    SharedFramePtr OpenSharedFrame(int width, int height);
-    SharedFramePtr frame_;
+    using WindowFramePtr = std::unique_ptr<WindowFrame, WindowFrameDeleter>;
+    WindowFramePtr OpenFrame(int width, int height, bool shared);
+    WindowFramePtr frame_;
 
     // Whether SDL could have an event to hand out: one in its queue or in
     // Xlib's, bytes from the X server, or its own deferred work due.

@@ -1,18 +1,22 @@
-// SdlSystem's window: its frame hints, its frame in memory shared with the X
-// server, and presenting.
+// SdlSystem's window: its frame hints, its frame of our own (in memory shared
+// with the X server, or put plainly), and presenting.
 #include "platform/system_sdl.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -65,91 +69,140 @@ Display* X11DisplayOf(SDL_Window* window) {
 
 }  // namespace
 
-// An XShm image of the window's size over a shared memory segment, and the
-// GC to put it with. Present puts it and waits for the server (XSync), so the
-// frame memory is free to draw in again when Present returns.
-struct SdlSystem::SharedFrame {
+// The window's frame of our own, in the back buffer's layout: 0xAARRGGBB
+// words in the host's byte order, rows without padding (the server ignores
+// the top byte). Either memory shared with the X server, attached by its
+// descriptor, or our own memory sent with each present. Present waits for
+// the server (XSync), so the frame is free to draw in again when it returns.
+struct SdlSystem::WindowFrame {
     Display* display = nullptr;
     ::Window window = 0;
     GC gc = nullptr;
     XImage* image = nullptr;
-    XShmSegmentInfo segment{};
-    bool attached = false;
+    std::uint32_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    bool shared = false;                   // `pixels` is mapped and attached as `segment`
+    XShmSegmentInfo segment{};             // shmseg names the attachment; no System V id
+    std::unique_ptr<std::uint32_t[]> own;  // else our own memory
 
-    ~SharedFrame() {
-        if (attached) {
+    ~WindowFrame() {
+        if (shared) {
             XShmDetach(display, &segment);
             XSync(display, False);
         }
         if (image != nullptr) {
-            image->data = nullptr;  // the segment's, not Xlib's to free
+            image->data = nullptr;  // ours, not Xlib's to free
             XDestroyImage(image);
         }
-        if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(segment.shmaddr);
+        if (shared) munmap(pixels, bytes);
         if (gc != nullptr) XFreeGC(display, gc);
     }
-    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
 };
 
-void SdlSystem::SharedFrameDeleter::operator()(SharedFrame* frame) const {
+void SdlSystem::WindowFrameDeleter::operator()(WindowFrame* frame) const {
     delete frame;
 }
 
 namespace {
 
-bool sharedAttachFailed = false;
-int CatchAttachError(Display*, XErrorEvent*) {
-    sharedAttachFailed = true;
-    return 0;
+constexpr int kHostOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+
+// Pixel values of the visual are the back buffer's 0xRRGGBB.
+bool TrueColour(const Visual* visual, int depth) {
+    return (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+}
+
+// Only over a Unix socket can a descriptor reach the server.
+bool OverUnixSocket(Display* display) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return false;
+    return address.ss_family == AF_UNIX;
+}
+
+// Attaches the memory behind `fd` (MIT-SHM 1.2), which xcb then owns and
+// closes. A segment id would name whatever segment has that id in the
+// server's IPC namespace; a descriptor names this very memory.
+bool AttachByDescriptor(Display* display, int fd, ShmSeg& segment) {
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    bool byDescriptor = false;
+    if (extension != nullptr && extension->present) {
+        xcb_shm_query_version_reply_t* version =
+            xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+        byDescriptor =
+            version != nullptr && (version->major_version > 1 ||
+                                   (version->major_version == 1 && version->minor_version >= 2));
+        std::free(version);
+    }
+    if (!byDescriptor) {
+        close(fd);
+        return false;
+    }
+    segment = xcb_generate_id(connection);
+    // A refusal comes back here, not to Xlib's error handler.
+    xcb_generic_error_t* refused =
+        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment, fd, 0));
+    std::free(refused);
+    return refused == nullptr;
 }
 
 }  // namespace
 
-SdlSystem::SharedFramePtr SdlSystem::OpenSharedFrame(int width, int height) {
+SdlSystem::WindowFramePtr SdlSystem::OpenFrame(int width, int height, bool shared) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     Display* display = info.info.x11.display;
-    // Shared memory only reaches a server on this machine: one reached over
-    // TCP (ssh forwarding, "host:0") could attach whatever segment has our id.
-    const char* name = DisplayString(display);
-    const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-    if (!local || !XShmQueryExtension(display)) return nullptr;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
-    SharedFramePtr frame(new SharedFrame);
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+        !TrueColour(attributes.visual, attributes.depth))
+        return nullptr;
+    WindowFramePtr frame(new WindowFrame);
     frame->display = display;
     frame->window = info.info.x11.window;
-    frame->image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
-                                   &frame->segment, width, height);
-    XImage* image = frame->image;
-    // 0xAARRGGBB words in the host's byte order, rows without padding: the
-    // back buffer's own layout (the server ignores the top byte).
-    const int hostOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
-    if (image == nullptr || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 ||
-        image->red_mask != 0xFF0000 || image->green_mask != 0xFF00 || image->blue_mask != 0xFF ||
-        image->byte_order != hostOrder)
-        return nullptr;
-    frame->segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(width) * height * 4, IPC_CREAT | 0600);
-    if (frame->segment.shmid < 0) return nullptr;
-    frame->segment.shmaddr = static_cast<char*>(shmat(frame->segment.shmid, nullptr, 0));
-    // Marked for removal at once: it goes when both sides have detached.
-    shmctl(frame->segment.shmid, IPC_RMID, nullptr);
-    if (frame->segment.shmaddr == reinterpret_cast<char*>(-1)) return nullptr;
-    image->data = frame->segment.shmaddr;
-    frame->segment.readOnly = False;
-    // A server that cannot reach the segment (another machine's) answers
-    // with an error, which is caught here instead of ending the program.
-    XSync(display, False);
-    sharedAttachFailed = false;
-    XErrorHandler previous = XSetErrorHandler(CatchAttachError);
-    const bool sent = XShmAttach(display, &frame->segment) != 0;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (!sent || sharedAttachFailed) return nullptr;
-    frame->attached = true;
+    frame->bytes = static_cast<std::size_t>(width) * height * 4;
+    if (shared) {
+        // The server reads the memory as it is: its own image format must be ours.
+        if (!OverUnixSocket(display)) return nullptr;
+        frame->image = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap,
+                                       nullptr, &frame->segment, width, height);
+        XImage* image = frame->image;
+        if (image == nullptr || image->bits_per_pixel != 32 || image->bytes_per_line != width * 4 ||
+            image->byte_order != kHostOrder)
+            return nullptr;
+        const int fd = memfd_create("window frame", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        void* memory = MAP_FAILED;
+        if (ftruncate(fd, static_cast<off_t>(frame->bytes)) == 0)
+            memory = mmap(nullptr, frame->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            close(fd);
+            return nullptr;
+        }
+        if (!AttachByDescriptor(display, fd, frame->segment.shmseg)) {
+            munmap(memory, frame->bytes);
+            return nullptr;
+        }
+        frame->shared = true;
+        frame->pixels = static_cast<std::uint32_t*>(memory);
+        frame->segment.shmid = -1;
+        frame->segment.shmaddr = static_cast<char*>(memory);
+        frame->segment.readOnly = False;
+    } else {
+        // Xlib converts our layout to the server's as it sends the image.
+        frame->own = std::make_unique<std::uint32_t[]>(frame->bytes / 4);
+        frame->pixels = frame->own.get();
+        frame->image = XCreateImage(display, attributes.visual, attributes.depth, ZPixmap, 0,
+                                    nullptr, width, height, 32, width * 4);
+        if (frame->image == nullptr) return nullptr;
+        frame->image->bits_per_pixel = 32;
+        frame->image->byte_order = kHostOrder;
+        if (XInitImage(frame->image) == 0) return nullptr;
+    }
+    frame->image->data = reinterpret_cast<char*>(frame->pixels);
     frame->gc = XCreateGC(display, frame->window, 0, nullptr);
     if (frame->gc == nullptr) return nullptr;
     return frame;
@@ -181,9 +234,19 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     SDL_PumpEvents();
     // SDL writes its own Motif hints while it creates, shows and first gives out the
     // window's surface; ours must come after all of that to stay.
-    frame_ = OpenSharedFrame(request.width, request.height);
-    if (!frame_ && SDL_GetWindowSurface(window_) == nullptr) {
-        error = SDL_GetError();
+    // SDL's window surface attaches a System V segment by its id whenever the
+    // server offers MIT-SHM, over TCP too; in another IPC namespace that id
+    // names someone else's memory. So with MIT-SHM there, frames go through
+    // our own frame: shared by descriptor, else put plainly.
+    Display* display = X11DisplayOf(window_);
+    const bool surfaceAttachesById = display != nullptr && XShmQueryExtension(display);
+    if (surfaceAttachesById) {
+        frame_ = OpenFrame(request.width, request.height, true);
+        if (!frame_) frame_ = OpenFrame(request.width, request.height, false);
+    }
+    if (!frame_ && (surfaceAttachesById || SDL_GetWindowSurface(window_) == nullptr)) {
+        error = surfaceAttachesById ? "the display's pixel format is not 24-bit true colour"
+                                    : std::string(SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
@@ -192,7 +255,7 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     // The arrow, not whatever the desktop shows behind the window.
     cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (cursor_ != nullptr) SDL_SetCursor(cursor_);
-    if (Display* display = X11DisplayOf(window_)) {
+    if (display != nullptr) {
         xDisplay_ = display;
         xFd_ = ConnectionNumber(display);
     }
@@ -202,7 +265,7 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
 }
 
 std::uint32_t* SdlSystem::WindowPixels() {
-    return frame_ ? frame_->Pixels() : nullptr;
+    return frame_ ? frame_->pixels : nullptr;
 }
 
 void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
@@ -210,14 +273,19 @@ void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
     if (frame_) {
         XImage* image = frame_->image;
         const int w = std::min(image->width, width), h = std::min(image->height, height);
-        if (pixels != frame_->Pixels()) {  // drawn elsewhere: copied in first
+        if (pixels != frame_->pixels) {  // drawn elsewhere: copied in first
             for (int y = 0; y < h; ++y) {
-                std::memcpy(frame_->Pixels() + std::size_t(y) * image->width,
+                std::memcpy(frame_->pixels + std::size_t(y) * image->width,
                             pixels + std::size_t(y) * width, std::size_t(w) * 4);
             }
         }
-        XShmPutImage(frame_->display, frame_->window, frame_->gc, image, 0, 0, 0, 0,
-                     static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+        if (frame_->shared) {
+            XShmPutImage(frame_->display, frame_->window, frame_->gc, image, 0, 0, 0, 0,
+                         static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+        } else {
+            XPutImage(frame_->display, frame_->window, frame_->gc, image, 0, 0, 0, 0,
+                      static_cast<unsigned>(w), static_cast<unsigned>(h));
+        }
         XSync(frame_->display, False);
         return;
     }
