@@ -506,6 +506,12 @@ check_close_ignored() {
     ok "close request ignored"
 }
 
+# destroy_window WIN: destroys the window from outside, as a session tool or
+# a crashed window manager may.
+destroy_window() {
+    timeout "$DEADLINE" xdotool windowclose "$1" >/dev/null 2>&1 || fail "cannot destroy window $1"
+}
+
 # quit_with_escape: focuses the window; Escape then ends the game with status 0.
 quit_with_escape() {
     focus "$WIN"

@@ -61,6 +61,9 @@ void Platform::Dispatch(const SysEvent& event) {
         case SysEvent::Kind::TimerTick:
             timers.Tick(event.timer, event.serial);
             break;
+        case SysEvent::Kind::WindowGone:
+            trace.Handled(event);
+            Stop("the window was destroyed from outside");
         case SysEvent::Kind::CloseRequest:  // swallowed: only the game's own keys end it
         case SysEvent::Kind::Other:
             break;

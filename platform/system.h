@@ -22,6 +22,7 @@ struct SysEvent {
         FocusGained,   // the window got it back
         TimerTick,     // timer: slot of the periodic timer that ticked
         CloseRequest,  // close box, window-manager close, Alt+F4
+        WindowGone,    // the window was destroyed from outside (not by CloseWindow)
         Other,         // anything else the system delivered (expose, mouse, ...)
     };
     Kind kind = Kind::Other;

@@ -137,6 +137,11 @@ bool SdlSystem::Poll(SysEvent& event) {
     // What SDL_PollEvent does, without its pump (several reads of the X
     // connection) when nothing can have come: every key query polls, many
     // times a frame, and nearly always finds nothing.
+    if (TakeWindowGone()) {
+        event = SysEvent{};
+        event.kind = SysEvent::Kind::WindowGone;
+        return true;
+    }
     SDL_Event e;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
         const std::uint64_t now = MonotonicMs();

@@ -55,6 +55,10 @@ class SdlSystem : public System {
     WindowFramePtr OpenFrame(int width, int height, bool shared);
     WindowFramePtr frame_;
 
+    // True once after an X error said that someone else destroyed the open window.
+    bool TakeWindowGone();
+    bool windowGoneTaken_ = false;
+
     // Whether SDL could have an event to hand out: one in its queue or in
     // Xlib's, bytes from the X server, or its own deferred work due.
     bool EventsMayWait(std::uint64_t now);

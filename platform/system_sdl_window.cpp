@@ -58,13 +58,31 @@ void SetFrameHints(SDL_Window* window, bool minimiseBox) {
     XFlush(display);
 }
 
-// The X connection of the window, or nullptr.
-Display* X11DisplayOf(SDL_Window* window) {
+// The X connection of the window, or nullptr; its X window in `xwindow`.
+Display* X11DisplayOf(SDL_Window* window, ::Window* xwindow = nullptr) {
     if (window == nullptr) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    if (xwindow != nullptr) *xwindow = info.info.x11.window;
     return info.info.x11.display;
+}
+
+// The open window as the X server names it. A window destroyed by someone
+// else shows as errors naming it, on whatever request used it next (a
+// present, SDL's input set-up); they are taken here, instead of Xlib's
+// report and exit, and the game is told. Other errors go on as before.
+::Window watchedWindow = 0;
+bool watchedWindowGone = false;
+XErrorHandler previousErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* event) {
+    if (watchedWindow != 0 && event->resourceid == watchedWindow &&
+        (watchedWindowGone || event->error_code == BadWindow || event->error_code == BadDrawable)) {
+        watchedWindowGone = true;
+        return 0;
+    }
+    return previousErrorHandler != nullptr ? previousErrorHandler(display, event) : 0;
 }
 
 }  // namespace
@@ -238,7 +256,14 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     // server offers MIT-SHM, over TCP too; in another IPC namespace that id
     // names someone else's memory. So with MIT-SHM there, frames go through
     // our own frame: shared by descriptor, else put plainly.
-    Display* display = X11DisplayOf(window_);
+    ::Window xwindow = 0;
+    Display* display = X11DisplayOf(window_, &xwindow);
+    if (display != nullptr) {
+        watchedWindow = xwindow;
+        watchedWindowGone = false;
+        windowGoneTaken_ = false;
+        previousErrorHandler = XSetErrorHandler(OnXError);
+    }
     const bool surfaceAttachesById = display != nullptr && XShmQueryExtension(display);
     if (surfaceAttachesById) {
         frame_ = OpenFrame(request.width, request.height, true);
@@ -247,8 +272,7 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     if (!frame_ && (surfaceAttachesById || SDL_GetWindowSurface(window_) == nullptr)) {
         error = surfaceAttachesById ? "the display's pixel format is not 24-bit true colour"
                                     : std::string(SDL_GetError());
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        CloseWindow();
         return false;
     }
     SetFrameHints(window_, request.minimiseBox);
@@ -312,14 +336,28 @@ void SdlSystem::Present(const std::uint32_t* pixels, int width, int height) {
 
 void SdlSystem::CloseWindow() {
     if (window_ == nullptr) return;
+    auto* display = static_cast<Display*>(xDisplay_);
+    if (display == nullptr) display = X11DisplayOf(window_);
     frame_.reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    if (display != nullptr && watchedWindow != 0) {
+        // The errors of destroying a window that is gone already come in here.
+        XSync(display, False);
+        XSetErrorHandler(previousErrorHandler);
+        watchedWindow = 0;
+    }
     xFd_ = -1;
     xDisplay_ = nullptr;
     if (cursor_ != nullptr) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
     std::fill(std::begin(downKey_), std::end(downKey_), 0);
+}
+
+bool SdlSystem::TakeWindowGone() {
+    if (window_ == nullptr || !watchedWindowGone || windowGoneTaken_) return false;
+    windowGoneTaken_ = true;
+    return true;
 }
 
 void SdlSystem::KeepDisplayAwake(bool awake) {
