@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# window_destroyed.sh GAME: a window destroyed from outside while the game
-# runs ends it in order: one line saying so, a non-zero status (not by a
-# signal), nothing of Xlib's own error report.
+# window_destroyed.sh GAME [XVFB-ARGS...]: a window destroyed from outside
+# while the game runs ends it in order: one line saying so, a non-zero status
+# (not by a signal), nothing of Xlib's own error report.
 source "$(dirname "$0")/lib.sh"
 use_game "$1"
+shift
 
-start_xvfb 1024x768
+start_xvfb 1024x768 "$@"
 start_game
 wait_started
 destroy_window "$WIN"
