@@ -29,18 +29,18 @@ segment=$("$X11PROBE" segment $((4 << 20))) || fail "cannot make the foreign seg
 [ "$segment" = 0 ] || fail "the foreign segment got id $segment, not 0"
 ok "a 4 MiB segment with id 0 in the server's IPC namespace"
 
-game_display=$DISPLAY
-[ "$route" = tcp ] && game_display="127.0.0.1$DISPLAY"
+export GAME_DISPLAY=$DISPLAY GAME_PROGRAM=$PROGRAM
+[ "$route" = tcp ] && GAME_DISPLAY="127.0.0.1$DISPLAY"
 # The game in an IPC namespace of its own, as the same process.
-cat >"$WORK/other-namespace" <<EOF
+cat >"$WORK/other-namespace" <<'EOF'
 #!/bin/sh
-DISPLAY='$game_display' exec unshare --ipc '$PROGRAM'
+DISPLAY=$GAME_DISPLAY exec unshare --ipc "$GAME_PROGRAM"
 EOF
 chmod +x "$WORK/other-namespace"
 start_game "$WORK/other-namespace"
 wait_window
 wait_title
-ok "its own title picture in the window, over $game_display"
+ok "its own title picture in the window, over $GAME_DISPLAY"
 
 focus "$WIN"
 press Left

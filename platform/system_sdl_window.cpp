@@ -250,12 +250,6 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     SDL_SetWindowMaximumSize(window_, request.width, request.height);
     SDL_ShowWindow(window_);
     SDL_PumpEvents();
-    // SDL writes its own Motif hints while it creates, shows and first gives out the
-    // window's surface; ours must come after all of that to stay.
-    // SDL's window surface attaches a System V segment by its id whenever the
-    // server offers MIT-SHM, over TCP too; in another IPC namespace that id
-    // names someone else's memory. So with MIT-SHM there, frames go through
-    // our own frame: shared by descriptor, else put plainly.
     ::Window xwindow = 0;
     Display* display = X11DisplayOf(window_, &xwindow);
     if (display != nullptr) {
@@ -264,6 +258,12 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
         windowGoneTaken_ = false;
         previousErrorHandler = XSetErrorHandler(OnXError);
     }
+    // SDL writes its own Motif hints while it creates, shows and first gives out the
+    // window's surface; ours must come after all of that to stay.
+    // SDL's window surface attaches a System V segment by its id whenever the
+    // server offers MIT-SHM, over TCP too; in another IPC namespace that id
+    // names someone else's memory. So with MIT-SHM there, frames go through
+    // our own frame: shared by descriptor, else put plainly.
     const bool surfaceAttachesById = display != nullptr && XShmQueryExtension(display);
     if (surfaceAttachesById) {
         frame_ = OpenFrame(request.width, request.height, true);
