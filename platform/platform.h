@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/input.h"
 #include "platform/random.h"
@@ -48,7 +47,6 @@ class Platform {
     std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;
     bool mainBodyRan = false;
-    std::vector<std::string> types;  // the game's registered types, in order
 
     // Handles every pending message.
     void PumpMessages();
@@ -68,8 +66,5 @@ class Platform {
 // decoders, the sound output (available, opened by the first sound
 // operation), the sound decoder; drawing and polled input come with the window.
 void InitFacilities();
-
-// Registers a game type by name. Nothing reads the registry but tests.
-void RegisterType(const std::string& name);
 
 }  // namespace pf

@@ -104,6 +104,23 @@ TEST(Timer, WaitHandlesOtherMessagesWhileBlocked) {
     EXPECT_EQ(h.platform->input.PeekHits(27), 1);
 }
 
+// Ticks of a stopped timer still queued when a new timer takes its slot: the
+// new timer's first wait blocks for its own first tick and counts only that.
+TEST(Timer, QueuedTicksOfAStoppedTimerDoNotReachTheNextOne) {
+    testing_support::Headless h;
+    pf::TimerRef fast = pf::CreateTimer(500.0f);
+    ASSERT_TRUE(fast);
+    const int slot = fast->slot;
+    h.system.Advance(30);  // 15 ticks queued, none handled
+    fast.reset();
+    const std::uint32_t start = h.system.now;
+    pf::TimerRef slow = pf::CreateTimer(2.0f);
+    ASSERT_TRUE(slow);
+    ASSERT_EQ(slow->slot, slot);  // the freed slot, where the old ticks point
+    EXPECT_EQ(pf::WaitTimer(*slow), 1u);
+    EXPECT_EQ(h.system.now, start + 500);
+}
+
 TEST(Timer, SystemRefusalFails) {
     testing_support::Headless h;
     h.system.failTimer = true;
