@@ -374,7 +374,7 @@ TEST(StageChange, NewBallStrongerGravityAndTheFramePictureOnBlack) {
     EXPECT_EQ(ballshoot::curBall->dry, 1);
     EXPECT_EQ(ballshoot::curBall->scl, 1.0f);
     EXPECT_EQ(ballshoot::TBall::list->Count(), 1);
-    EXPECT_EQ(ballshoot::gravity, static_cast<float>(0.25 + static_cast<double>(0.1f)));
+    EXPECT_EQ(ballshoot::gravity, 0.35f) << "0.25 + 0.1f in double, stored as a float";
     EXPECT_EQ(ballshoot::stage, 2);
     // The frame's picture: player and score line on black, no background.
     const pf::Surface& shown = game.Shown();

@@ -214,9 +214,9 @@ TEST(TitleScreen, PassesOnlyClearDrawAndPresent) {
     // A close request on the title changes nothing.
     run.atQuery[3].push_back({pf::SysEvent::Kind::CloseRequest});
     float ballY = 0;
-    std::uint32_t ticksBefore = 0;
-    run.onQuery = [&](int n, int) {
-        if (n == 0) ticksBefore = ballshoot::timer->lastWait;
+    std::vector<std::uint32_t> waits;  // the timer's count at its last wait, at every query
+    run.onQuery = [&](int, int) {
+        waits.push_back(ballshoot::timer->lastWait);
         ballY = ballshoot::curBall->y;
     };
     EXPECT_EQ(run.Run(), 0);
@@ -228,7 +228,9 @@ TEST(TitleScreen, PassesOnlyClearDrawAndPresent) {
             << "the first ball is not drawn";
     }
     EXPECT_EQ(ballY, 1.0f) << "nor moved";
-    EXPECT_EQ(ticksBefore, 0u) << "the title never waits for the timer";
+    ASSERT_EQ(waits.size(), 2u * passes + 1);
+    EXPECT_EQ(waits, std::vector<std::uint32_t>(waits.size(), 0u))
+        << "the title never waits for the timer";
     // Paced by the present alone: passes 16 or 17 ms apart.
     for (int i = 3; i < 2 + passes; ++i) {
         std::uint32_t gap = run.system.presents[i].time - run.system.presents[i - 1].time;
