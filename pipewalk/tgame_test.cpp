@@ -11,11 +11,11 @@
 #include "assets/picture_writer.h"
 #include "pipewalk/globals.h"
 #include "pipewalk/main_body.h"
-#include "platform/font.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/startup.h"
 #include "platform/system_scripted.h"
+#include "tests/support/glyphs.h"
 #include "tests/support/pipewalk_fixture.h"
 
 namespace {
@@ -78,9 +78,13 @@ TEST(GameLoop, FramesGoLoadingThenBlackThenTheScene) {
     EXPECT_TRUE(AllBlack(presents[0].picture));
     EXPECT_TRUE(AllBlack(presents[1].picture));
 
-    pf::Surface loading(800, 600, pf::Argb(255, 0, 0, 0));
-    pf::DrawTextOn(loading, pf::DrawState{}, "Loading...", 2.0f, 2.0f);
-    EXPECT_EQ(presents[2].picture.pixels, loading.pixels) << "white Loading... on black";
+    // White Loading... on black.
+    testing_support::ExpectWhiteText(presents[2].picture, "Loading...", 2, 2);
+    for (std::uint32_t p : presents[2].picture.pixels) {
+        if (p != 0xFFFFFFFFu) {
+            ASSERT_EQ(p, pf::Argb(255, 0, 0, 0));
+        }
+    }
 
     EXPECT_TRUE(AllBlack(presents[3].picture)) << "the first pass shows the bake's black";
 
