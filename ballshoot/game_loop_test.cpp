@@ -16,6 +16,7 @@
 #include "platform/window.h"
 #include "tests/support/ballshoot_run.h"
 #include "tests/support/glyphs.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "tests/support/ballshoot_run.h"
+#include "tests/support/pixels.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -25,10 +27,7 @@ using testing_support::BallshootColours;
 using testing_support::BallshootRun;
 using testing_support::Near;
 
-bool AllBlack(const pf::Surface& s) {
-    return std::all_of(s.pixels.begin(), s.pixels.end(),
-                       [](std::uint32_t p) { return pf::RgbOf(p) == 0; });
-}
+using testing_support::AllBlack;
 
 TEST(StartUp, LeavesTheStateOfTheTablesAndShowsTheTitle) {
     BallshootRun run;

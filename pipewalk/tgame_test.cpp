@@ -4,67 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "assets/picture_writer.h"
 #include "pipewalk/globals.h"
-#include "pipewalk/main_body.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
-#include "platform/startup.h"
-#include "platform/system_scripted.h"
 #include "tests/support/glyphs.h"
-#include "tests/support/pipewalk_fixture.h"
+#include "tests/support/pipewalk_run.h"
+#include "tests/support/pixels.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 using testing_support::PipewalkColours;
 
-bool AllBlack(const pf::Surface& s) {
-    for (std::uint32_t p : s.pixels)
-        if (pf::RgbOf(p) != 0) return false;
-    return true;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16}) {
-        int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-        if (d < -tolerance || d > tolerance) return false;
-    }
-    return true;
-}
-
-// One whole run of the program on a fresh scripted system.
-struct GameRun {
-    testing_support::PipewalkFixture fixture;
-    pf::ScriptedSystem system;
-    std::vector<int> queries;          // key codes asked, in order
-    std::function<void(int)> onQuery;  // called at each key query, before it handles messages
-    int status = -1;
-
-    GameRun() { pipewalk::ResetState(); }
-    ~GameRun() { pipewalk::ResetState(); }
-
-    void Run() {
-        status = pf::RunProgram("pipewalk", system, [this] {
-            pf::Platform::Current().onKeyQuery = [this](int key) {
-                queries.push_back(key);
-                if (onQuery) onQuery(key);
-            };
-            return pipewalk::MainBody();
-        });
-    }
-    // Presses (and maybe releases) Escape right after present number `index`.
-    void EscapeAfterPresent(int index, bool release = false) {
-        system.onPresent = [this, index, release](int i) {
-            if (i != index) return;
-            system.PressKey(pf::vk::kEscape);
-            if (release) system.ReleaseKey(pf::vk::kEscape);
-        };
-    }
-};
+using testing_support::AllBlack;
+using testing_support::Near;
+using GameRun = testing_support::PipewalkRun;
 
 // Presents: 0 and 1 from opening the window, 2 the loading frame, then one per pass.
 TEST(GameLoop, FramesGoLoadingThenBlackThenTheScene) {
@@ -156,7 +112,7 @@ TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
 // periods apart instead of running back to back.
 TEST(GameLoop, APassOutlastingATickWaitsForTheNextTick) {
     GameRun game;
-    game.onQuery = [&](int key) {
+    game.onQuery = [&](int, int key) {
         if (key == pf::vk::kEscape) game.system.Advance(40);
     };
     game.EscapeAfterPresent(10);

@@ -11,6 +11,7 @@
 #include "pipewalk/twobble.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "tests/support/headless.h"
 #include "tests/support/pipewalk_fixture.h"
 
 namespace {
