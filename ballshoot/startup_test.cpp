@@ -131,48 +131,43 @@ TEST(StartUp, PlayerCellsRunLeftToRightThenTopToBottom) {
 TEST(StartUp, EachUnloadableFileStopsWithItsName) {
     const char* files[] = {"t.jpg",  "bg.jpg", "sh.png", "as.png",
                            "pl.png", "ex.ogg", "sh.ogg", "bgm.ogg"};
-    enum class Damage { Missing, Empty, Garbage, CutShort };
-    for (const char* file : files) {
-        for (Damage damage : {Damage::Missing, Damage::Empty, Damage::Garbage, Damage::CutShort}) {
-            BallshootRun run;
-            std::string path = run.fixture.dir.Path(file);
-            switch (damage) {
-                case Damage::Missing:
-                    std::remove(path.c_str());
-                    break;
-                case Damage::Empty:
-                    testing_support::WriteBytes(path, "");
-                    break;
-                case Damage::Garbage:
-                    testing_support::WriteBytes(path, "this is not what its name says");
-                    break;
-                case Damage::CutShort:
-                    std::filesystem::resize_file(path, 60);
-                    break;
-            }
-            testing::internal::CaptureStderr();
-            run.Run();
-            std::string err = testing::internal::GetCapturedStderr();
-            SCOPED_TRACE(std::string(file) + " damage " + std::to_string(static_cast<int>(damage)));
-            EXPECT_EQ(run.status, 1);
-            EXPECT_NE(err.find(std::string("\"") + file + "\""), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(run.system.presents.size(), 2u) << "only the window's own black frames";
-            EXPECT_FALSE(run.system.windowOpen);
-            EXPECT_TRUE(run.queries.empty());
+    enum class Damage { Missing, Empty, Garbage, CutShort, OneRowOfCells };
+    std::vector<std::pair<const char*, Damage>> cases;
+    for (const char* file : files)
+        for (Damage damage : {Damage::Missing, Damage::Empty, Damage::Garbage, Damage::CutShort})
+            cases.emplace_back(file, damage);
+    cases.emplace_back("pl.png", Damage::OneRowOfCells);
+    for (auto [file, damage] : cases) {
+        BallshootRun run;
+        std::string path = run.fixture.dir.Path(file);
+        switch (damage) {
+            case Damage::Missing:
+                std::remove(path.c_str());
+                break;
+            case Damage::Empty:
+                testing_support::WriteBytes(path, "");
+                break;
+            case Damage::Garbage:
+                testing_support::WriteBytes(path, "this is not what its name says");
+                break;
+            case Damage::CutShort:
+                std::filesystem::resize_file(path, 60);
+                break;
+            case Damage::OneRowOfCells:  // 8 whole cells of 16
+                run.fixture.Write(file, pf::Surface(384, 64, 0xFFFFFFFF));
+                break;
         }
+        testing::internal::CaptureStderr();
+        run.Run();
+        std::string err = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(std::string(file) + " damage " + std::to_string(static_cast<int>(damage)));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(err.find(std::string("\"") + file + "\""), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(run.system.presents.size(), 2u) << "only the window's own black frames";
+        EXPECT_FALSE(run.system.windowOpen);
+        EXPECT_TRUE(run.queries.empty());
     }
-}
-
-TEST(StartUp, APlayerPictureOfOneRowOfCellsStops) {
-    BallshootRun run;
-    run.fixture.Write("pl.png", pf::Surface(384, 64, 0xFFFFFFFF));  // 8 whole cells of 16
-    testing::internal::CaptureStderr();
-    run.Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(err.find("pl.png"), std::string::npos) << err;
-    EXPECT_FALSE(run.system.windowOpen);
 }
 
 // Title passes ask Left (query 2k) then Right (2k + 1) only when Left gave 0.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "assets/picture_writer.h"
@@ -83,44 +84,62 @@ TEST(GameLoop, EscapeIsAskedOncePerPassAfterTheArrows) {
     }
 }
 
-TEST(GameLoop, PacesByTimerWaitsWithoutCatchingUp) {
-    GameRun game;
-    // Every pass takes 100 ms: three ticks pass, yet the loop runs one pass per wait.
-    game.system.onPresent = [&](int i) {
-        if (i >= 3) game.system.Advance(100);
-        if (i == 8) game.system.PressKey(pf::vk::kEscape);
+// How long a pass takes, and how the passes are paced by the 30 Hz timer.
+TEST(GameLoop, PacesByTimerWaits) {
+    struct Case {
+        const char* what;
+        std::uint32_t afterPresent;  // ms that pass after each present from the first pass's
+        std::uint32_t atEscape;      // ms that pass at each pass's Escape query
+        int escapeAfter;             // the present after which Escape is pressed
+        std::optional<std::size_t> presents;
+        std::optional<std::uint32_t> gap;  // between presents from the fifth on
+        std::optional<int> figureY;        // at the end
+        std::optional<std::size_t> sleeps;
+    } cases[] = {
+        // Passes 1..6 ran and the figure fell 4 px in each, never more; only the
+        // loading frame, presented right after opening, waited for the limiter:
+        // late presents add no limiter wait.
+        {"every pass takes 100 ms: three ticks pass, yet one pass per wait",
+         100,
+         0,
+         8,
+         {},
+         {},
+         6 * 4,
+         1},
+        {"steady passes are one timer period apart", 0, 0, 12, {}, 33, {}, {}},
+        // The Escape query counts the tick that came meanwhile: the next wait
+        // blocks until the tick after, so passes are two periods apart instead
+        // of running back to back.
+        {"a pass outlasting a tick waits for the next tick", 0, 40, 10, 11, 66, {}, {}},
     };
-    game.Run();
-    ASSERT_EQ(game.status, 0);
-    // Passes 1..6 ran; the figure fell 4 px in each, never more.
-    EXPECT_EQ(pipewalk::figureY, 6 * 4);
-    // Only the loading frame, presented right after opening, waited for the limiter.
-    EXPECT_EQ(game.system.sleeps.size(), 1u) << "late presents add no limiter wait";
-}
-
-TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
-    GameRun game;
-    game.EscapeAfterPresent(12);
-    game.Run();
-    const auto& presents = game.system.presents;
-    for (std::size_t i = 5; i < presents.size(); ++i)
-        EXPECT_EQ(presents[i].time - presents[i - 1].time, 33u) << i;
-}
-
-// Every pass takes 40 ms, and its Escape query counts the tick that came
-// meanwhile: the next wait blocks until the tick after, so passes are two
-// periods apart instead of running back to back.
-TEST(GameLoop, APassOutlastingATickWaitsForTheNextTick) {
-    GameRun game;
-    game.onQuery = [&](int, int key) {
-        if (key == pf::vk::kEscape) game.system.Advance(40);
-    };
-    game.EscapeAfterPresent(10);
-    game.Run();
-    const auto& presents = game.system.presents;
-    ASSERT_EQ(presents.size(), 11u);
-    for (std::size_t i = 5; i < presents.size(); ++i)
-        EXPECT_EQ(presents[i].time - presents[i - 1].time, 66u) << i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        game.system.onPresent = [&](int i) {
+            if (i >= 3 && c.afterPresent > 0) game.system.Advance(c.afterPresent);
+            if (i == c.escapeAfter) game.system.PressKey(pf::vk::kEscape);
+        };
+        game.onQuery = [&](int, int key) {
+            if (key == pf::vk::kEscape && c.atEscape > 0) game.system.Advance(c.atEscape);
+        };
+        game.Run();
+        ASSERT_EQ(game.status, 0);
+        const auto& presents = game.system.presents;
+        if (c.presents) {
+            ASSERT_EQ(presents.size(), *c.presents);
+        }
+        if (c.gap) {
+            for (std::size_t i = 5; i < presents.size(); ++i)
+                EXPECT_EQ(presents[i].time - presents[i - 1].time, *c.gap) << i;
+        }
+        if (c.figureY) {
+            EXPECT_EQ(pipewalk::figureY, *c.figureY);
+        }
+        if (c.sleeps) {
+            EXPECT_EQ(game.system.sleeps.size(), *c.sleeps);
+        }
+    }
 }
 
 TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
@@ -131,35 +150,34 @@ TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
                               "img/rohre.png",
                               "img/bruch.png",
                               "img/walk.png"};
-    for (const char* picture : pictures) {
-        for (bool garbage : {false, true}) {
-            GameRun game;
-            if (garbage) {
-                testing_support::WriteBytes(picture, "this is no picture");
-            } else {
+    enum class Damage { Missing, Garbage, TooFewCells };
+    std::vector<std::pair<const char*, Damage>> cases;
+    for (const char* picture : pictures)
+        for (Damage damage : {Damage::Missing, Damage::Garbage})
+            cases.emplace_back(picture, damage);
+    cases.emplace_back("img/walk.png", Damage::TooFewCells);
+    for (auto [picture, damage] : cases) {
+        GameRun game;
+        switch (damage) {
+            case Damage::Missing:
                 std::remove(picture);
-            }
-            testing::internal::CaptureStderr();
-            game.Run();
-            std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(game.status, 1) << picture;
-            EXPECT_NE(err.find(picture), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(game.system.presents.size(), 3u) << "nothing drawn after the loading frame";
-            EXPECT_FALSE(game.system.windowOpen);
+                break;
+            case Damage::Garbage:
+                testing_support::WriteBytes(picture, "this is no picture");
+                break;
+            case Damage::TooFewCells:  // 74 x 21 holds two whole cells of 25 x 21, one too few
+                assets::WriteFile(picture, assets::EncodePng(pf::Surface(74, 21, 0xFFFFFFFF)));
+                break;
         }
+        testing::internal::CaptureStderr();
+        game.Run();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(game.status, 1) << picture;
+        EXPECT_NE(err.find(picture), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(game.system.presents.size(), 3u) << "nothing drawn after the loading frame";
+        EXPECT_FALSE(game.system.windowOpen);
     }
-}
-
-TEST(GameLoop, AFigurePictureWithTooFewCellsStops) {
-    GameRun game;
-    // 74 x 21 holds two whole cells of 25 x 21, one too few.
-    assets::WriteFile("img/walk.png", assets::EncodePng(pf::Surface(74, 21, 0xFFFFFFFF)));
-    testing::internal::CaptureStderr();
-    game.Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game.status, 1);
-    EXPECT_NE(err.find("img/walk.png"), std::string::npos) << err;
 }
 
 }  // namespace
