@@ -8,7 +8,6 @@
 #include "platform/system_scripted.h"
 #include "tests/support/ballshoot_fixture.h"
 #include "tests/support/headless.h"
-#include "tests/support/pixels.h"
 #include "tests/support/program_run.h"
 
 namespace testing_support {
