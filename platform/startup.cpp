@@ -44,7 +44,11 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     platform.trace.Open(std::getenv(kTraceVariable));
     int status = 0;
     try {
-        mainBody();
+        // The main body runs once per platform.
+        if (!platform.mainBodyRan) {
+            platform.mainBodyRan = true;
+            mainBody();
+        }
     } catch (const EndRequest&) {
         status = 0;
     } catch (const StopError& stop) {

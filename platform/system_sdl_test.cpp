@@ -22,7 +22,7 @@
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 #include "tests/support/sounds.h"
 
 namespace {
