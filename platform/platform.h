@@ -46,7 +46,6 @@ class Platform {
     // Test observer: called with the key code at the start of every key query.
     std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;
-    bool mainBodyRan = false;
 
     // Handles every pending message.
     void PumpMessages();

@@ -44,11 +44,8 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     platform.trace.Open(std::getenv(kTraceVariable));
     int status = 0;
     try {
-        // The main body runs once per platform.
-        if (!platform.mainBodyRan) {
-            platform.mainBodyRan = true;
-            mainBody();
-        }
+        // The only call of the main body: one run per process.
+        mainBody();
     } catch (const EndRequest&) {
         status = 0;
     } catch (const StopError& stop) {
