@@ -284,6 +284,23 @@ TEST_F(BallshootAssets, MusicNeverFallsSilentAndIsStereo) {
     EXPECT_TRUE(differ);
 }
 
+// The music, decoded at load by several decoders at once, gives what one decoder gives.
+TEST_F(BallshootAssets, MusicDecodedInStretchesEqualsOneDecodersSamples) {
+    const std::vector<char> bytes = FileBytes(Path("bgm.ogg"));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::string cause;
+    const auto one = pf::DecodeOgg(data, bytes.size(), cause, 1);
+    ASSERT_TRUE(one) << cause;
+    for (const int decoders : {2, 4}) {
+        SCOPED_TRACE(std::to_string(decoders) + " decoders");
+        int used = 0;
+        const auto many = pf::DecodeOgg(data, bytes.size(), cause, decoders, &used);
+        ASSERT_TRUE(many) << cause;
+        EXPECT_EQ(used, decoders);
+        EXPECT_TRUE(many->samples == one->samples);
+    }
+}
+
 // No clock, no unseeded randomness, no uninitialised memory: a run here
 // writes the same bytes as the build's run (unless a file was replaced there by hand).
 TEST_F(BallshootAssets, GeneratorWritesTheSameBytesEveryTime) {

@@ -116,8 +116,15 @@ class AudioOutput {
 void StopSoundOutput();
 
 // Decodes Ogg Vorbis bytes. On failure returns nothing and sets `cause`
-// ("truncated Ogg Vorbis data", ...). Never prints, never exits.
-std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause);
+// ("truncated Ogg Vorbis data", ...). Never prints, never exits. A long
+// single stream is decoded by up to `decoders` decoders at once (0: as many
+// as the machine and the length make worth it), each over its own stretch,
+// all of them done when this returns; the samples are exactly those of one
+// decoder, and a file that any stretch finds fault with is decoded again by
+// one, for its cause. `used`, when given, receives how many decoders gave
+// the samples.
+std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause,
+                             int decoders = 0, int* used = nullptr);
 // Converts `pcm` to `rate` and `channels` with SDL's converter. False with a cause.
 bool ConvertPcm(Pcm& pcm, int rate, int channels, std::string& cause);
 // Reads and decodes a sound file to `rate` and `channels`. On failure returns

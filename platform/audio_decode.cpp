@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -52,23 +54,45 @@ long TellMemory(void* source) {
     return static_cast<long>(static_cast<MemoryStream*>(source)->at);
 }
 
-// True when the last whole page of the bytes ends a stream: a file cut short
-// stops before its end-of-stream page.
-bool EndsWithEndOfStream(const std::uint8_t* data, std::size_t size) {
+// What a walk over the pages of the bytes finds.
+struct PageScan {
+    // The last whole page ends a stream: a file cut short stops before its
+    // end-of-stream page.
+    bool ended = false;
+    // One stream whose pages follow each other without a gap, a damaged
+    // page or stray bytes: stretches of it decode alike from anywhere.
+    bool whole = true;
+};
+
+PageScan ScanPages(const std::uint8_t* data, std::size_t size) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    bool ended = false;
+    PageScan scan;
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
     if (buffer != nullptr) {
         std::memcpy(buffer, data, size);
         ogg_sync_wrote(&sync, static_cast<long>(size));
         ogg_page page;
+        bool first = true;
+        int serial = 0;
+        long next = 0;
         for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
-            if (got > 0) ended = ogg_page_eos(&page) != 0;  // < 0: bytes skipped
+            if (got < 0) {  // bytes skipped
+                scan.whole = false;
+                continue;
+            }
+            if (!first && (ogg_page_serialno(&page) != serial || ogg_page_pageno(&page) != next))
+                scan.whole = false;
+            first = false;
+            serial = ogg_page_serialno(&page);
+            next = ogg_page_pageno(&page) + 1;
+            scan.ended = ogg_page_eos(&page) != 0;
         }
+    } else {
+        scan.whole = false;
     }
     ogg_sync_clear(&sync);
-    return ended;
+    return scan;
 }
 
 std::string OpenCause(int code) {
@@ -126,21 +150,99 @@ struct VorbisFile {
     }
 };
 
+const ov_callbacks kMemoryCallbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+// A stretch is at least this long when the number of decoders is left to
+// DecodeOgg: shorter ones gain less than a thread costs.
+constexpr double kMinStretchSeconds = 4.0;
+// One a core, up to this many: ballshoot's 72 s of music take 118 ms with
+// one decoder here, 33 ms with four and 20 ms with eight.
+constexpr int kMaxDecoders = 8;
+
+int DecodersFor(int asked, std::int64_t frames, long rate) {
+    std::int64_t count = asked;
+    if (asked <= 0) {
+        count = std::min<std::int64_t>(kMaxDecoders, std::thread::hardware_concurrency());
+        count = std::min<std::int64_t>(
+            count,
+            frames / static_cast<std::int64_t>(kMinStretchSeconds * static_cast<double>(rate)));
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(std::min(count, frames), 1, 64));
+}
+
+// Decodes frames [first, last) of a whole single-stream file into `out`
+// (frame `first` at out[0]) with a decoder of its own, which seeks there
+// (vorbisfile decodes the pre-roll that the seek needs). The last stretch
+// reads on to the stream's end. False when the decoder meets anything that
+// is not a clean read or the frames do not come out as counted: the caller
+// then decodes the file with one decoder, which says what is wrong.
+bool DecodeStretch(const std::uint8_t* data, std::size_t size, std::int64_t first,
+                   std::int64_t last, bool toEnd, int channels, std::int16_t* out) {
+    MemoryStream stream{data, size};
+    VorbisFile vorbis;
+    if (ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, kMemoryCallbacks) != 0) return false;
+    vorbis.open = true;
+    if (first > 0 && ov_pcm_seek(&vorbis.file, first) != 0) return false;
+    std::int16_t chunk[4096];
+    for (std::int64_t at = first;;) {
+        int link = 0;
+        const long got = ov_read(&vorbis.file, reinterpret_cast<char*>(chunk), sizeof chunk,
+                                 kBigEndian ? 1 : 0, 2, 1, &link);
+        if (got == 0) return toEnd && at == last;
+        if (got < 0 || link != 0) return false;
+        std::int64_t frames = got / static_cast<long>(sizeof chunk[0]) / channels;
+        if (toEnd && at + frames > last) return false;
+        frames = std::min(frames, last - at);
+        std::copy_n(chunk, frames * channels, out + (at - first) * channels);
+        at += frames;
+        if (!toEnd && at == last) return true;
+    }
+}
+
+// Decodes the whole single-stream file with `decoders` decoders at once, each
+// over its own stretch, into `pcm.samples` (sized for `frames`). False when
+// any stretch fails.
+bool DecodeStretches(const std::uint8_t* data, std::size_t size, std::int64_t frames, int decoders,
+                     Pcm& pcm) {
+    pcm.samples.assign(static_cast<std::size_t>(frames) * pcm.channels, 0);
+    std::vector<char> done(static_cast<std::size_t>(decoders), 0);
+    auto decode = [&](int k) {
+        const std::int64_t first = frames * k / decoders, last = frames * (k + 1) / decoders;
+        done[k] = DecodeStretch(data, size, first, last, k + 1 == decoders, pcm.channels,
+                                pcm.samples.data() + first * pcm.channels);
+    };
+    {
+        std::vector<std::jthread> others;  // joined when this scope ends
+        for (int k = 1; k < decoders; ++k) {
+            try {
+                others.emplace_back(decode, k);
+            } catch (const std::system_error&) {
+                decode(k);  // no thread to be had: this one decodes it
+            }
+        }
+        decode(0);
+    }
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+}
+
 }  // namespace
 
-std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause) {
+std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause,
+                             int decoders, int* used) {
+    if (used != nullptr) *used = 1;
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0) {
         cause = "not an Ogg Vorbis sound";
         return std::nullopt;
     }
-    if (!EndsWithEndOfStream(data, size)) {
+    const PageScan scan = ScanPages(data, size);
+    if (!scan.ended) {
         cause = "truncated Ogg Vorbis data";
         return std::nullopt;
     }
     MemoryStream stream{data, size};
-    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     VorbisFile vorbis;
-    const int opened = ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, callbacks);
+    const int opened = ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, kMemoryCallbacks);
     if (opened != 0) {
         cause = OpenCause(opened);
         return std::nullopt;
@@ -182,9 +284,16 @@ std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::st
         cause = TooLong(frames, pcm.channels);
         return std::nullopt;
     }
+    const int count = DecodersFor(decoders, frames, info->rate);
+    if (count > 1 && scan.whole && ov_streams(&vorbis.file) == 1 &&
+        DecodeStretches(data, size, frames, count, pcm)) {
+        if (used != nullptr) *used = count;
+        ToSdlOrder(pcm);
+        return pcm;
+    }
+    pcm.samples.clear();
     pcm.samples.reserve(static_cast<std::size_t>(frames) * pcm.channels);
 
-    constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
     std::int16_t chunk[4096];
     for (;;) {
         int link = 0;
