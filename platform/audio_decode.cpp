@@ -372,7 +372,7 @@ bool ConvertPcm(Pcm& pcm, int rate, int channels, std::string& cause) {
     return true;
 }
 
-std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, std::string& error) {
+std::optional<Pcm> ReadSoundFile(const std::string& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
     std::string cause;
     if (!ReadFileBytes(path, kMaxSoundFileBytes, bytes, cause)) {
@@ -380,8 +380,20 @@ std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, st
         return std::nullopt;
     }
     std::optional<Pcm> pcm = DecodeOgg(bytes.data(), bytes.size(), cause);
-    if (pcm && !ConvertPcm(*pcm, rate, channels, cause)) pcm.reset();
     if (!pcm) error = LoadError(path, cause);
+    return pcm;
+}
+
+bool ConvertSound(const std::string& path, Pcm& pcm, int rate, int channels, std::string& error) {
+    std::string cause;
+    if (ConvertPcm(pcm, rate, channels, cause)) return true;
+    error = LoadError(path, cause);
+    return false;
+}
+
+std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, std::string& error) {
+    std::optional<Pcm> pcm = ReadSoundFile(path, error);
+    if (pcm && !ConvertSound(path, *pcm, rate, channels, error)) pcm.reset();
     return pcm;
 }
 
