@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/system.h"
@@ -13,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct SDL_Thread;
 
 namespace pf {
 
@@ -96,7 +96,7 @@ class SdlSystem : public System {
     };
     // Waits for PrepareAudio's thread; true when it ran.
     bool JoinPreparedAudio();
-    std::thread audioOpener_;
+    SDL_Thread* audioOpener_ = nullptr;
     PreparedAudio prepared_;
 };
 

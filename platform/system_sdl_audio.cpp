@@ -6,8 +6,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 namespace pf {
 
@@ -92,7 +90,7 @@ std::uint32_t SdlSystem::OpenDevice(const AudioFormat& wish, AudioFormat& got, s
 }
 
 void SdlSystem::PrepareAudio(const AudioFormat& format) {
-    if (audioDevice_ != 0 || audioOpener_.joinable()) return;
+    if (audioDevice_ != 0 || audioOpener_ != nullptr) return;
     prepared_ = PreparedAudio{};
     prepared_.wish = format;
     // SDL's search for an output (PulseAudio, then ALSA) takes about 30 ms
@@ -102,18 +100,22 @@ void SdlSystem::PrepareAudio(const AudioFormat& format) {
     // is no output, the subsystem stays up until CloseAudio: taking it down
     // waits for SDL's ALSA device watcher, which sleeps in steps of 100 ms,
     // and the first sound operation would wait for that.
-    try {
-        audioOpener_ = std::thread([this] {
-            prepared_.device = OpenDevice(prepared_.wish, prepared_.got, prepared_.error, true);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: OpenAudio opens the device itself.
-    }
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error
+    // text) when the thread ends. Without one, OpenAudio opens the device itself.
+    audioOpener_ = SDL_CreateThread(
+        [](void* self) {
+            auto* system = static_cast<SdlSystem*>(self);
+            PreparedAudio& prepared = system->prepared_;
+            prepared.device = system->OpenDevice(prepared.wish, prepared.got, prepared.error, true);
+            return 0;
+        },
+        "audio opener", this);
 }
 
 bool SdlSystem::JoinPreparedAudio() {
-    if (!audioOpener_.joinable()) return false;
-    audioOpener_.join();
+    if (audioOpener_ == nullptr) return false;
+    SDL_WaitThread(audioOpener_, nullptr);
+    audioOpener_ = nullptr;
     return true;
 }
 
