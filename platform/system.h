@@ -98,7 +98,8 @@ class System {
     // Begins looking for the sound output off the calling thread, for the
     // OpenAudio with the same wish that follows: that one then waits for it
     // and takes what it found (a device, or the reason there is none). The
-    // output stays still until then. Nothing on a system that opens at once.
+    // output stays still until then. After Init, which the search must not
+    // overlap. Nothing on a system that opens at once.
     virtual void PrepareAudio(const AudioFormat& /*format*/) {}
     // Opens and starts the sound output; from then on `callback` fills every
     // buffer. `format` holds the wish and receives what the output took.
