@@ -33,6 +33,19 @@ double Seconds(const pf::Pcm& pcm) {
     return static_cast<double>(pcm.Frames()) / pcm.rate;
 }
 
+int Peak(const std::vector<std::int16_t>& samples) {
+    int peak = 0;
+    for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+// Root mean square level, dB of full scale.
+double RmsDb(const std::vector<std::int16_t>& samples) {
+    double sum = 0;
+    for (const std::int16_t s : samples) sum += static_cast<double>(s) * s;
+    return 10 * std::log10(sum / static_cast<double>(samples.size()) / (32768.0 * 32768.0) + 1e-12);
+}
+
 class BallshootAssets : public testing::Test {
   protected:
     static std::string Path(const std::string& name) {
@@ -180,7 +193,7 @@ TEST_F(BallshootAssets, BackgroundKeepsTheScoreReadableAndShowsTheFloor) {
     EXPECT_GT(rowLuma(400) - rowLuma(397), 60);
 }
 
-TEST_F(BallshootAssets, SoundsDecodeWithTheirLengthsAndNoClipping) {
+TEST_F(BallshootAssets, SoundsDecodeWithTheirFormatsAndLengths) {
     struct Case {
         const char* file;
         int channels;
@@ -199,11 +212,55 @@ TEST_F(BallshootAssets, SoundsDecodeWithTheirLengthsAndNoClipping) {
         EXPECT_EQ(d.channels, c.channels);
         EXPECT_GE(Seconds(d), c.shortest);
         EXPECT_LE(Seconds(d), c.longest);
-        int peak = 0;
-        for (const std::int16_t s : d.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_LT(peak, 32000);  // headroom: nothing clips
-        EXPECT_GT(peak, 12000);  // and clearly audible
     }
+}
+
+// The game may play a shot, a hit and the music at once: their loudest
+// samples together stay within full scale, so the mix never clips, while the
+// effects are louder than the music around them and heard over it.
+TEST_F(BallshootAssets, SoundsTogetherStayWithinFullScaleWithTheEffectsOverTheMusic) {
+    const pf::Pcm shot = Sound("sh.ogg"), burst = Sound("ex.ogg"), music = Sound("bgm.ogg");
+    ASSERT_FALSE(shot.samples.empty() || burst.samples.empty() || music.samples.empty());
+    EXPECT_LE(Peak(shot.samples) + Peak(burst.samples) + Peak(music.samples), 32767);
+    const double musicDb = RmsDb(music.samples);
+    for (const pf::Pcm* effect : {&shot, &burst}) {
+        // Over the effect's loud part: its first 100 ms.
+        const std::vector<std::int16_t> body(effect->samples.begin(),
+                                             effect->samples.begin() + 4410);
+        EXPECT_GT(Peak(effect->samples), 6000);
+        EXPECT_GT(RmsDb(body), musicDb + 4);
+    }
+}
+
+// The music is a loop: it ends at its full level, not in a fade, and its last
+// samples lead into its first without a jump in level or a click.
+TEST_F(BallshootAssets, MusicIsALoopWithoutAnEnding) {
+    const pf::Pcm d = Sound("bgm.ogg");
+    ASSERT_EQ(d.channels, 2);
+    const std::size_t second = 2 * 44100;  // samples
+    ASSERT_GT(d.samples.size(), 4 * second);
+    const auto part = [&](std::size_t from, std::size_t count) {
+        return std::vector<std::int16_t>(d.samples.begin() + from,
+                                         d.samples.begin() + from + count);
+    };
+    const double average = RmsDb(d.samples);
+    const double last = RmsDb(part(d.samples.size() - second, second));
+    EXPECT_GT(last, average - 6) << "the last second fades";
+    // Either side of the join, past the few milliseconds of ramp at each end.
+    const std::size_t near = 2 * 2205, ramp = 2 * 441;
+    const double before = RmsDb(part(d.samples.size() - ramp - near, near));
+    const double after = RmsDb(part(ramp, near));
+    EXPECT_NEAR(before, after, 6) << "the level jumps at the join";
+    // The step from the last frame to the first is no larger than the
+    // music's own steps, here and there.
+    std::vector<int> steps;
+    for (std::size_t i = 2; i < d.samples.size(); ++i)
+        steps.push_back(std::abs(d.samples[i] - d.samples[i - 2]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    const int usual = steps[steps.size() * 99 / 100];
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LE(std::abs(d.samples[c] - d.samples[d.samples.size() - 2 + c]), usual)
+            << "channel " << c;
 }
 
 // The music plays all through: no stretch of two seconds is near silence
@@ -225,6 +282,23 @@ TEST_F(BallshootAssets, MusicNeverFallsSilentAndIsStereo) {
         EXPECT_GT(rmsDb, -42) << "quiet at " << start / 44100 << " s";
     }
     EXPECT_TRUE(differ);
+}
+
+// The music, decoded at load by several decoders at once, gives what one decoder gives.
+TEST_F(BallshootAssets, MusicDecodedInStretchesEqualsOneDecodersSamples) {
+    const std::vector<char> bytes = FileBytes(Path("bgm.ogg"));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::string cause;
+    const auto one = pf::DecodeOgg(data, bytes.size(), cause, 1);
+    ASSERT_TRUE(one) << cause;
+    for (const int decoders : {2, 4}) {
+        SCOPED_TRACE(std::to_string(decoders) + " decoders");
+        int used = 0;
+        const auto many = pf::DecodeOgg(data, bytes.size(), cause, decoders, &used);
+        ASSERT_TRUE(many) << cause;
+        EXPECT_EQ(used, decoders);
+        EXPECT_TRUE(many->samples == one->samples);
+    }
 }
 
 // No clock, no unseeded randomness, no uninitialised memory: a run here

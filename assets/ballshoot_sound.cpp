@@ -29,6 +29,26 @@ double EndFade(double t, double length, double fade) {
 // Control-rate updates: filter cutoffs change every this many frames.
 constexpr std::size_t kControl = 32;
 
+// The loudest sample of each sound, of full scale. The game may play all three
+// at once, so together they stay under full scale (Vorbis adds a little on
+// decoding); the effects sit a few dB above the music's level, to be heard over it.
+constexpr double kShotPeak = 0.30;
+constexpr double kBurstPeak = 0.34;
+constexpr double kMusicPeak = 0.28;
+
+// Adds what lies past `frames` onto the start, as many times round as it
+// reaches, and keeps `frames`: a loop's tail heard over its beginning.
+void Wrap(std::vector<float>& v, std::size_t frames) {
+    for (std::size_t i = frames; i < v.size(); ++i) v[i % frames] += v[i];
+    v.resize(frames);
+}
+
+std::vector<float> Twice(const std::vector<float>& v) {
+    std::vector<float> out(v);
+    out.insert(out.end(), v.begin(), v.end());
+    return out;
+}
+
 }  // namespace
 
 // --- effects -----------------------------------------------------------------
@@ -50,7 +70,7 @@ std::vector<std::int16_t> Shot() {
         const double click = 0.5 * noise.Next() * std::exp(-t / 0.004);
         out[i] = static_cast<float>(filter.Process(tone).low * env + click);
     }
-    return synth::ToPcm16(out, {}, 0.7);
+    return synth::ToPcm16(out, {}, kShotPeak);
 }
 
 std::vector<std::int16_t> Burst() {
@@ -73,14 +93,16 @@ std::vector<std::int16_t> Burst() {
         const double v = 0.75 * rumble * noiseEnv + 0.9 * low + 0.35 * crackle;
         out[i] = static_cast<float>(v * EndFade(t, kLength, 0.04));
     }
-    return synth::ToPcm16(out, {}, 0.85);
+    return synth::ToPcm16(out, {}, kBurstPeak);
 }
 
 // --- the tune ------------------------------------------------------------------
 //
 // 120 beats a minute in A minor, in sixteenth-note steps of 0.125 s: an intro,
-// a verse, a chorus, a quieter bridge with arpeggios, the verse again fuller,
-// and a short ending that rings out. About 79 s, then the game restarts it.
+// a verse, a chorus, a quieter bridge with arpeggios and the verse again
+// fuller, whose last bar (E, with a snare run) leads back into the intro's A
+// minor. 72 s written as a loop: the game restarts it whenever it has ended,
+// so it has no ending, and what rings past its end is heard over its start.
 
 namespace {
 
@@ -172,7 +194,7 @@ std::vector<int> Voicing(const Chord& chord, int low) {
     return notes;
 }
 
-enum class Part { Intro, Verse, Chorus, Bridge, Reprise, Ending };
+enum class Part { Intro, Verse, Chorus, Bridge, Reprise };
 
 struct Section {
     Part part;
@@ -197,7 +219,6 @@ const Section kSong[] = {
      "A4:4 C5:2 E5:2 A5:4 G5:2 E5:2  F5:6 E5:2 C5:4 A4:4  G4:2 C5:2 E5:2 G5:2 E5:4 D5:2 C5:2 "
      "D5:8 r:4 B4:2 D5:2  A4:4 C5:2 E5:2 A5:4 B5:2 C6:2  A5:6 G5:2 F5:4 E5:2 D5:2 "
      "D5:4 E5:2 F5:2 G5:4 B4:4  G#4:4 B4:4 E5:4 D5:2 B4:2"},
-    {Part::Ending, "Am Am", "A4:4 E5:4 A5:24"},
 };
 
 // Drum hits on one bar's sixteen steps: 'x' a hit, 'o' an open hat, '.' none.
@@ -220,9 +241,6 @@ Groove GrooveOf(Part part, int bar) {
             return {"x.....x.x.......", "....x.......x...", "xxxxxxxxxxxxxxxx"};
         case Part::Bridge:
             return {"x.........x.....", "........x.......", "x...x...x...x..."};
-        case Part::Ending:
-            return {bar == 0 ? "x..............." : "................", "................",
-                    "................"};
     }
     return {"", "", ""};
 }
@@ -251,15 +269,13 @@ Score Compose() {
             s.lead.push_back(n);
             if (reprise) s.counter.push_back({n.start, n.length, n.pitch - 12, 0.8});
         }
-        if (section.part == Part::Verse || section.part == Part::Chorus || reprise ||
-            section.part == Part::Ending)
-            s.crash.push_back({at, 16, 0, section.part == Part::Ending ? 0.8 : 1.0});
+        if (section.part == Part::Verse || section.part == Part::Chorus || reprise)
+            s.crash.push_back({at, 16, 0, 1.0});
 
         for (std::size_t bar = 0; bar < chords.size(); ++bar) {
             const Chord& chord = chords[bar];
             const double b = at + static_cast<double>(bar) * kBar;
             const int root = 40 + ((chord.root - 4) % 12 + 12) % 12;  // E2 .. D#3
-            const bool lastBar = bar + 1 == chords.size();
 
             // Bass.
             struct Hit {
@@ -285,9 +301,6 @@ Score Compose() {
                 case Part::Bridge:
                     bass = {{0, 5.5, 0}, {6, 1.6, 0}, {8, 7.5, 7}};
                     break;
-                case Part::Ending:
-                    if (bar == 0) bass = {{0, 24, 0}};
-                    break;
             }
             for (const Hit& h : bass)
                 s.bass.push_back(
@@ -295,12 +308,9 @@ Score Compose() {
 
             // Chords: a pad, and off-beat stabs in the verses.
             const std::vector<int> voicing = Voicing(chord, 55);
-            const bool ending = section.part == Part::Ending;
-            if (!ending || bar == 0) {
-                const double padVelocity = section.part == Part::Chorus ? 1.0 : 0.7;
-                for (const int n : voicing)
-                    s.pad.push_back({b, ending ? 32.0 : 16.0, static_cast<double>(n), padVelocity});
-            }
+            const double padVelocity = section.part == Part::Chorus ? 1.0 : 0.7;
+            for (const int n : voicing)
+                s.pad.push_back({b, 16.0, static_cast<double>(n), padVelocity});
             if (section.part == Part::Verse || reprise) {
                 for (const double step : {2.0, 6.0, 10.0, 14.0})
                     for (const int n : voicing)
@@ -321,7 +331,7 @@ Score Compose() {
 
             // Drums, with a snare run into the next section on its last bar.
             const Groove g = GrooveOf(section.part, static_cast<int>(bar));
-            const bool fill = lastBar && section.part != Part::Ending;
+            const bool fill = bar + 1 == chords.size();
             for (int k = 0; k < 16; ++k) {
                 const double step = b + k;
                 if (g.kick[k] == 'x') s.kick.push_back({step, 1, 0, human(1.0)});
@@ -495,9 +505,11 @@ void Hat(synth::Stereo& bus, const Note& note, synth::Noise& noise, double decay
 
 std::vector<std::int16_t> Tune() {
     const Score score = Compose();
-    const std::size_t frames = Frames(score.steps * kStep + 2.5);
-    synth::Stereo dry(frames), send(frames);
-    std::vector<float> lead(frames);  // in the middle
+    const std::size_t frames = Frames(score.steps * kStep);  // one pass of the loop
+    // Room for what rings on after the last step: the crash's 3.6 s is the longest.
+    const std::size_t rendered = frames + Frames(4.0);
+    synth::Stereo dry(rendered), send(rendered);
+    std::vector<float> lead(rendered);  // in the middle
     synth::Noise noise(41);
 
     for (const Note& n : score.lead) Lead(lead, n);
@@ -513,6 +525,13 @@ std::vector<std::int16_t> Tune() {
     for (const Note& n : score.openHat) Hat(dry, n, noise, 0.15, 0.07);
     for (const Note& n : score.crash) Hat(send, n, noise, 0.6, 0.09);
 
+    // What rings past the loop's end sounds over its start, as it does when the loop repeats.
+    Wrap(lead, frames);
+    Wrap(dry.left, frames);
+    Wrap(dry.right, frames);
+    Wrap(send.left, frames);
+    Wrap(send.right, frames);
+
     synth::Stereo& mix = dry;
     mix.Mix(send, 1.0);
     const synth::Pan middle(0);
@@ -520,16 +539,29 @@ std::vector<std::int16_t> Tune() {
         mix.Add(i, lead[i], middle);
         send.Add(i, 0.5 * lead[i], middle);  // the lead reaches the room too, more softly
     }
-    synth::AddEcho(lead, mix, 0.375, 0.375, 0.35, 0.3);
-    synth::AddReverb(send, mix, 0.8, 0.22);
-    // The last half second fades to silence, under whatever still rings.
-    const double length = Seconds(frames);
-    for (std::size_t i = frames - Frames(0.5); i < frames; ++i) {
-        const double k = EndFade(Seconds(i), length, 0.5);
-        mix.left[i] = static_cast<float>(mix.left[i] * k);
-        mix.right[i] = static_cast<float>(mix.right[i] * k);
+    // The echo and the room hear the loop twice over; the second pass, into
+    // whose start the end of the first still echoes, is the one kept.
+    synth::Stereo wet(2 * frames);
+    synth::AddEcho(Twice(lead), wet, 0.375, 0.375, 0.35, 0.3);
+    synth::Stereo sendTwice;
+    sendTwice.left = Twice(send.left);
+    sendTwice.right = Twice(send.right);
+    synth::AddReverb(sendTwice, wet, 0.8, 0.22);
+    for (std::size_t i = 0; i < frames; ++i) {
+        mix.left[i] += wet.left[frames + i];
+        mix.right[i] += wet.right[frames + i];
     }
-    return synth::ToPcm16(mix.left, mix.right, 0.6);
+    // The game restarts the music a moment after it ends, with silence between:
+    // a few milliseconds of ramp at either end keep that gap from clicking.
+    const std::size_t ramp = Frames(0.004);
+    for (std::size_t i = 0; i < ramp; ++i) {
+        const float k = static_cast<float>(i) / ramp;
+        for (std::vector<float>* side : {&mix.left, &mix.right}) {
+            (*side)[i] *= k;
+            (*side)[frames - 1 - i] *= k;
+        }
+    }
+    return synth::ToPcm16(mix.left, mix.right, kMusicPeak);
 }
 
 }  // namespace ballshoot_sound

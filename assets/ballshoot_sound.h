@@ -9,6 +9,6 @@ namespace ballshoot_sound {
 
 std::vector<std::int16_t> Shot();   // mono: a short bright zap, about 0.22 s
 std::vector<std::int16_t> Burst();  // mono: a noise burst over a low thump, about 0.7 s
-std::vector<std::int16_t> Tune();   // stereo, interleaved: the music, about 79 s
+std::vector<std::int16_t> Tune();   // stereo, interleaved: the music, a 72 s loop
 
 }  // namespace ballshoot_sound

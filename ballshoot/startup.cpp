@@ -34,6 +34,9 @@ void StartUp() {
     // decoders need no set-up, the sound output opens with the first sound
     // operation, and drawing and polled input come with the window.
     pf::InitFacilities();
+    // The system looks for the sound output while the window opens and the
+    // pictures load; the first sound operation waits for it.
+    pf::PrepareSoundOutput();
     // TSchuss and TBall are C++ types: nothing to register at run time.
     if (!pf::OpenWindow(640, 480, 0, 60, 0)) pf::Stop(pf::LastError());
     pf::SetBlend(pf::Blend::Alpha);  // for every picture of the game

@@ -1,12 +1,19 @@
 // The mixer's cost for one output buffer: 1024 frames of 44.1 kHz stereo
 // (23.2 ms of sound), with 0, 1 and 3 channels playing, against the floor of
-// one plain copy of a buffer. See bench/README.md.
+// one plain copy of a buffer; and decoding ballshoot's music at load, with
+// one decoder and with several over stretches of it. See bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/mixer.h"
 
 namespace {
@@ -56,8 +63,51 @@ void BM_Floor(benchmark::State& state) {
     }
 }
 
+// The game's own generated music, as the build wrote it.
+const std::vector<std::uint8_t>& MusicFile() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        const std::string path = std::string(BALLSHOOT_PROGRAM_DIR) + "/bgm.ogg";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> read{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+        if (read.empty()) {
+            std::fprintf(stderr, "bench_audio: cannot read %s\n", path.c_str());
+            std::exit(1);
+        }
+        return read;
+    }();
+    return bytes;
+}
+
+// Arg: the decoders asked for, 0 for DecodeOgg's own choice (what loading does).
+void BM_DecodeMusic(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = MusicFile();
+    int used = 0;
+    for (auto _ : state) {
+        std::string cause;
+        auto pcm = pf::DecodeOgg(bytes.data(), bytes.size(), cause,
+                                 static_cast<int>(state.range(0)), &used);
+        if (!pcm) {
+            state.SkipWithError(cause.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(pcm->samples.data());
+    }
+    state.counters["decoders"] = used;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DecodeMusic)
+    ->Name("music/decode/decoders")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mix)
     ->Name("mixer/buffer/channels_playing")
     ->Arg(0)

@@ -44,28 +44,9 @@ for name in pipewalk ballshoot; do
 done
 [ ${#games[@]} -gt 0 ] || { echo "run_play.sh: no game built in $build" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/run_play.XXXXXX")
-started=()
-cleanup() {
-    local pid
-    for pid in "${started[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# A private X server on a display number it picks itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-started+=($!)
-for _ in $(seq 100); do
-    grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-    sleep 0.05
-done
-grep -q '^[0-9]' "$work/display" || { cat "$work/xvfb.log" >&2; echo "run_play.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
-unset WAYLAND_DISPLAY
+# shellcheck source=bench/lib_xvfb.sh
+source "$here/lib_xvfb.sh"
+xvfb_session run_play.sh
 
 # Starts what the game `$1` is given to do while it is measured; stop_play ends it.
 tapper=

@@ -12,12 +12,17 @@ namespace pf {
 
 namespace {
 
-// The current platform's output, started: the first sound operation opens it.
-AudioOutput& StartedOutput() {
+AudioOutput& CurrentOutput() {
     Platform& platform = Platform::Current();
     if (!platform.audio) platform.audio = std::make_unique<AudioOutput>(platform.system);
-    platform.audio->Start();
     return *platform.audio;
+}
+
+// The current platform's output, started: the first sound operation opens it.
+AudioOutput& StartedOutput() {
+    AudioOutput& output = CurrentOutput();
+    output.Start();
+    return output;
 }
 
 // Excludes the mixer for one scope.
@@ -36,6 +41,10 @@ class AudioLock {
 
 AudioOutput::~AudioOutput() {
     Stop();
+}
+
+void AudioOutput::Prepare() {
+    if (!started_) system_.PrepareAudio(kDefaultAudioFormat);
 }
 
 void AudioOutput::Start() {
@@ -103,9 +112,11 @@ TChannel::~TChannel() {
 }
 
 SoundRef LoadSound(const std::string& path, int /*flags*/) {
-    const AudioFormat& format = StartedOutput().Format();
     std::string error;
-    std::optional<Pcm> pcm = ReadSound(path, format.rate, format.channels, error);
+    // Decoded while a prepared output may still be opening; converted for it once open.
+    std::optional<Pcm> pcm = ReadSoundFile(path, error);
+    const AudioFormat& format = StartedOutput().Format();
+    if (pcm && !ConvertSound(path, *pcm, format.rate, format.channels, error)) pcm.reset();
     if (!pcm) {
         SetLastError(error);
         return nullptr;
@@ -113,6 +124,10 @@ SoundRef LoadSound(const std::string& path, int /*flags*/) {
     auto sound = std::make_shared<TSound>();
     sound->pcm = std::move(*pcm);
     return sound;
+}
+
+void PrepareSoundOutput() {
+    CurrentOutput().Prepare();
 }
 
 ChannelRef AllocChannel() {

@@ -30,6 +30,11 @@ using ChannelRef = std::shared_ptr<TChannel>;
 // operation opens the sound output. Empty on failure (LastError() names the
 // file and the cause).
 SoundRef LoadSound(const std::string& path, int flags = 0);
+// For a program that will play sound: begins opening the sound output off the
+// game thread, while the window opens and the pictures load. The first sound
+// operation waits for it and starts the output as it would have opened it
+// (the same format; the silent output and its one line when there is none).
+void PrepareSoundOutput();
 // A new idle channel.
 ChannelRef AllocChannel();
 // Starts `sound` from its beginning on `channel`, replacing what it played.
@@ -83,6 +88,8 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // Lets the system begin opening its output for Start, off this thread.
+    void Prepare();
     // Opens the system's output the first time; when it cannot, the output
     // stays silent (one line on stderr says why).
     void Start();
@@ -116,12 +123,22 @@ class AudioOutput {
 void StopSoundOutput();
 
 // Decodes Ogg Vorbis bytes. On failure returns nothing and sets `cause`
-// ("truncated Ogg Vorbis data", ...). Never prints, never exits.
-std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause);
+// ("truncated Ogg Vorbis data", ...). Never prints, never exits. A long
+// single stream is decoded by up to `decoders` decoders at once (0: as many
+// as the machine and the length make worth it), each over its own stretch,
+// all of them done when this returns; the samples are exactly those of one
+// decoder, and a file that any stretch finds fault with is decoded again by
+// one, for its cause. `used`, when given, receives how many decoders gave
+// the samples.
+std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause,
+                             int decoders = 0, int* used = nullptr);
 // Converts `pcm` to `rate` and `channels` with SDL's converter. False with a cause.
 bool ConvertPcm(Pcm& pcm, int rate, int channels, std::string& cause);
 // Reads and decodes a sound file to `rate` and `channels`. On failure returns
 // nothing and sets `error` to a message naming the file and the cause.
 std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, std::string& error);
+// ReadSound in two steps: the file's own samples, then those converted.
+std::optional<Pcm> ReadSoundFile(const std::string& path, std::string& error);
+bool ConvertSound(const std::string& path, Pcm& pcm, int rate, int channels, std::string& error);
 
 }  // namespace pf

@@ -5,7 +5,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/audio.h"
 #include "platform/file.h"
@@ -52,23 +55,45 @@ long TellMemory(void* source) {
     return static_cast<long>(static_cast<MemoryStream*>(source)->at);
 }
 
-// True when the last whole page of the bytes ends a stream: a file cut short
-// stops before its end-of-stream page.
-bool EndsWithEndOfStream(const std::uint8_t* data, std::size_t size) {
+// What a walk over the pages of the bytes finds.
+struct PageScan {
+    // The last whole page ends a stream: a file cut short stops before its
+    // end-of-stream page.
+    bool ended = false;
+    // One stream whose pages follow each other without a gap, a damaged
+    // page or stray bytes: stretches of it decode alike from anywhere.
+    bool whole = true;
+};
+
+PageScan ScanPages(const std::uint8_t* data, std::size_t size) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    bool ended = false;
+    PageScan scan;
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
     if (buffer != nullptr) {
         std::memcpy(buffer, data, size);
         ogg_sync_wrote(&sync, static_cast<long>(size));
         ogg_page page;
+        bool first = true;
+        int serial = 0;
+        long next = 0;
         for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
-            if (got > 0) ended = ogg_page_eos(&page) != 0;  // < 0: bytes skipped
+            if (got < 0) {  // bytes skipped
+                scan.whole = false;
+                continue;
+            }
+            if (!first && (ogg_page_serialno(&page) != serial || ogg_page_pageno(&page) != next))
+                scan.whole = false;
+            first = false;
+            serial = ogg_page_serialno(&page);
+            next = ogg_page_pageno(&page) + 1;
+            scan.ended = ogg_page_eos(&page) != 0;
         }
+    } else {
+        scan.whole = false;
     }
     ogg_sync_clear(&sync);
-    return ended;
+    return scan;
 }
 
 std::string OpenCause(int code) {
@@ -126,21 +151,115 @@ struct VorbisFile {
     }
 };
 
+const ov_callbacks kMemoryCallbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+// A decoder is started for at least this much sound when the number is left
+// to DecodeOgg: less gains less than a thread costs.
+constexpr double kMinStretchSeconds = 4.0;
+// A long sound is cut into stretches about this long, two or more for each
+// decoder: on a busy machine, ballshoot's music decodes in 27 ms so against
+// 33 ms with one stretch a decoder.
+constexpr double kStretchSeconds = 4.5;
+// One decoder a core, up to this many.
+constexpr int kMaxDecoders = 8;
+
+int DecodersFor(int asked, std::int64_t frames, long rate) {
+    std::int64_t count = asked;
+    if (asked <= 0) {
+        count = std::min<std::int64_t>(kMaxDecoders, std::thread::hardware_concurrency());
+        count = std::min<std::int64_t>(
+            count,
+            frames / static_cast<std::int64_t>(kMinStretchSeconds * static_cast<double>(rate)));
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(std::min(count, frames), 1, 64));
+}
+
+// As many stretches as there are decoders, or more (each about
+// kStretchSeconds long) when the sound is long enough.
+int StretchesFor(int decoders, std::int64_t frames, long rate) {
+    const std::int64_t lengthy =
+        frames / static_cast<std::int64_t>(kStretchSeconds * static_cast<double>(rate));
+    return static_cast<int>(std::clamp<std::int64_t>(lengthy, decoders, 4 * decoders));
+}
+
+// Decodes frames [first, last) of a whole single-stream file into `out`
+// (frame `first` at out[0]) with a decoder of its own, which seeks there
+// (vorbisfile decodes the pre-roll that the seek needs). The last stretch
+// reads on to the stream's end. False when the decoder meets anything that
+// is not a clean read or the frames do not come out as counted: the caller
+// then decodes the file with one decoder, which says what is wrong.
+bool DecodeStretch(const std::uint8_t* data, std::size_t size, std::int64_t first,
+                   std::int64_t last, bool toEnd, int channels, std::int16_t* out) {
+    MemoryStream stream{data, size};
+    VorbisFile vorbis;
+    if (ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, kMemoryCallbacks) != 0) return false;
+    vorbis.open = true;
+    if (first > 0 && ov_pcm_seek(&vorbis.file, first) != 0) return false;
+    std::int16_t chunk[4096];
+    for (std::int64_t at = first;;) {
+        int link = 0;
+        const long got = ov_read(&vorbis.file, reinterpret_cast<char*>(chunk), sizeof chunk,
+                                 kBigEndian ? 1 : 0, 2, 1, &link);
+        if (got == 0) return toEnd && at == last;
+        if (got < 0 || link != 0) return false;
+        std::int64_t frames = got / static_cast<long>(sizeof chunk[0]) / channels;
+        if (toEnd && at + frames > last) return false;
+        frames = std::min(frames, last - at);
+        std::copy_n(chunk, frames * channels, out + (at - first) * channels);
+        at += frames;
+        if (!toEnd && at == last) return true;
+    }
+}
+
+// Decodes the whole single-stream file with `decoders` decoders at once into
+// `pcm.samples` (sized for `frames`): the file is cut into `stretches`, and
+// each decoder takes the next stretch left until none is, so that one held
+// up on a busy machine leaves its share to the others. False when any
+// stretch fails.
+bool DecodeStretches(const std::uint8_t* data, std::size_t size, std::int64_t frames, int decoders,
+                     int stretches, Pcm& pcm) {
+    pcm.samples.assign(static_cast<std::size_t>(frames) * pcm.channels, 0);
+    std::vector<char> done(static_cast<std::size_t>(stretches), 0);
+    std::atomic<int> next{0};
+    auto decode = [&] {
+        for (int k; (k = next.fetch_add(1)) < stretches;) {
+            const std::int64_t first = frames * k / stretches, last = frames * (k + 1) / stretches;
+            done[k] = DecodeStretch(data, size, first, last, k + 1 == stretches, pcm.channels,
+                                    pcm.samples.data() + first * pcm.channels);
+        }
+    };
+    {
+        std::vector<std::jthread> others;  // joined when this scope ends
+        for (int k = 1; k < decoders; ++k) {
+            try {
+                others.emplace_back(decode);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: fewer decoders share the stretches
+            }
+        }
+        decode();
+    }
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+}
+
 }  // namespace
 
-std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause) {
+std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::string& cause,
+                             int decoders, int* used) {
+    if (used != nullptr) *used = 1;
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0) {
         cause = "not an Ogg Vorbis sound";
         return std::nullopt;
     }
-    if (!EndsWithEndOfStream(data, size)) {
+    const PageScan scan = ScanPages(data, size);
+    if (!scan.ended) {
         cause = "truncated Ogg Vorbis data";
         return std::nullopt;
     }
     MemoryStream stream{data, size};
-    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     VorbisFile vorbis;
-    const int opened = ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, callbacks);
+    const int opened = ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, kMemoryCallbacks);
     if (opened != 0) {
         cause = OpenCause(opened);
         return std::nullopt;
@@ -182,9 +301,17 @@ std::optional<Pcm> DecodeOgg(const std::uint8_t* data, std::size_t size, std::st
         cause = TooLong(frames, pcm.channels);
         return std::nullopt;
     }
+    const int count = DecodersFor(decoders, frames, info->rate);
+    const int stretches = StretchesFor(count, frames, info->rate);
+    if (count > 1 && scan.whole && ov_streams(&vorbis.file) == 1 &&
+        DecodeStretches(data, size, frames, count, stretches, pcm)) {
+        if (used != nullptr) *used = count;
+        ToSdlOrder(pcm);
+        return pcm;
+    }
+    pcm.samples.clear();
     pcm.samples.reserve(static_cast<std::size_t>(frames) * pcm.channels);
 
-    constexpr bool kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
     std::int16_t chunk[4096];
     for (;;) {
         int link = 0;
@@ -263,7 +390,7 @@ bool ConvertPcm(Pcm& pcm, int rate, int channels, std::string& cause) {
     return true;
 }
 
-std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, std::string& error) {
+std::optional<Pcm> ReadSoundFile(const std::string& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
     std::string cause;
     if (!ReadFileBytes(path, kMaxSoundFileBytes, bytes, cause)) {
@@ -271,8 +398,20 @@ std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, st
         return std::nullopt;
     }
     std::optional<Pcm> pcm = DecodeOgg(bytes.data(), bytes.size(), cause);
-    if (pcm && !ConvertPcm(*pcm, rate, channels, cause)) pcm.reset();
     if (!pcm) error = LoadError(path, cause);
+    return pcm;
+}
+
+bool ConvertSound(const std::string& path, Pcm& pcm, int rate, int channels, std::string& error) {
+    std::string cause;
+    if (ConvertPcm(pcm, rate, channels, cause)) return true;
+    error = LoadError(path, cause);
+    return false;
+}
+
+std::optional<Pcm> ReadSound(const std::string& path, int rate, int channels, std::string& error) {
+    std::optional<Pcm> pcm = ReadSoundFile(path, error);
+    if (pcm && !ConvertSound(path, *pcm, rate, channels, error)) pcm.reset();
     return pcm;
 }
 

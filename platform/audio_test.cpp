@@ -164,6 +164,62 @@ TEST(AudioDecode, MonoToStereoFillsBothSidesAndSurroundCentreReachesBoth) {
     EXPECT_NEAR(Peak(*surround, 0), Peak(*surround, 1), Peak(*surround, 0) / 20);
 }
 
+// Several decoders at once, each seeking to its own stretch of the stream,
+// give the samples one decoder gives, to the sample: mono, stereo (coupled
+// channels) and six channels (reordered for SDL), stretches of uneven length.
+TEST(AudioDecode, DecodersOverStretchesGiveOneDecodersSamples) {
+    struct Case {
+        int frames, channels;
+    } cases[] = {{3 * 44100 + 17, 1}, {2 * 44100, 2}, {44100, 6}};
+    for (const Case& c : cases) {
+        const Bytes ogg =
+            assets::EncodeOgg(testing_support::Noise(c.frames, c.channels), c.channels, 44100);
+        std::string cause;
+        const std::optional<pf::Pcm> one = pf::DecodeOgg(ogg.data(), ogg.size(), cause, 1);
+        ASSERT_TRUE(one) << cause;
+        ASSERT_EQ(one->Frames(), static_cast<std::size_t>(c.frames));
+        for (const int decoders : {2, 3, 7}) {
+            SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(decoders) +
+                         " decoders");
+            int used = 0;
+            const std::optional<pf::Pcm> many =
+                pf::DecodeOgg(ogg.data(), ogg.size(), cause, decoders, &used);
+            ASSERT_TRUE(many) << cause;
+            EXPECT_EQ(used, decoders);
+            EXPECT_EQ(many->channels, one->channels);
+            EXPECT_TRUE(many->samples == one->samples);
+        }
+    }
+}
+
+// A fault that one of the stretches meets is reported as one decoder reports it.
+TEST(AudioDecode, DecodersOverStretchesReportFaultsAsOneDecoderDoes) {
+    const Bytes ogg = assets::EncodeOgg(testing_support::Noise(2 * 44100, 2), 2, 44100);
+    const std::vector<Page> pages = Pages(ogg);
+    ASSERT_GE(pages.size(), 8u);
+    Bytes damaged = ogg;
+    const Page late = pages[pages.size() - 3];
+    damaged[late.at + late.headerSize + late.size / 3] ^= 0x5A;
+    Bytes renumbered = ogg;  // a page with the number of the one before it
+    const Page page = pages[pages.size() / 2];
+    renumbered[page.at + 18] -= 1;
+    Reseal(renumbered, page);
+    for (const Bytes& bytes : {WithoutPage(ogg, pages[pages.size() / 3]), damaged, renumbered,
+                               WithLastGranule(ogg, 3 * 44100)}) {
+        std::string alone, together;
+        int used = 0;
+        const std::optional<pf::Pcm> one = pf::DecodeOgg(bytes.data(), bytes.size(), alone, 1);
+        const std::optional<pf::Pcm> many =
+            pf::DecodeOgg(bytes.data(), bytes.size(), together, 4, &used);
+        EXPECT_EQ(many.has_value(), one.has_value());
+        EXPECT_EQ(together, alone);
+        EXPECT_EQ(used, 1);
+        if (one && many) {
+            EXPECT_TRUE(many->samples == one->samples);
+        }
+    }
+}
+
 // --- hostile files --------------------------------------------------------------
 
 TEST(AudioHostile, BrokenFilesGiveNoSoundAndNameFileAndCause) {

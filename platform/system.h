@@ -99,6 +99,12 @@ class System {
     // power saving; allowed until asked.
     virtual void KeepDisplayAwake(bool awake) = 0;
 
+    // Begins looking for the sound output off the calling thread, for the
+    // OpenAudio with the same wish that follows: that one then waits for it
+    // and takes what it found (a device, or the reason there is none). The
+    // output stays still until then. After Init, which the search must not
+    // overlap. Nothing on a system that opens at once.
+    virtual void PrepareAudio(const AudioFormat& /*format*/) {}
     // Opens and starts the sound output; from then on `callback` fills every
     // buffer. `format` holds the wish and receives what the output took.
     // False with a reason in `error` when there is no output.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/system.h"
@@ -11,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct SDL_Thread;
 
 namespace pf {
 
@@ -35,6 +37,7 @@ class SdlSystem : public System {
     bool StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) override;
     void StopTimer(int slot) override;
     void KeepDisplayAwake(bool awake) override;
+    void PrepareAudio(const AudioFormat& format) override;
     bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
                    std::string& error) override;
     void LockAudio() override;
@@ -81,6 +84,24 @@ class SdlSystem : public System {
     AudioCallback audioCallback_ = nullptr;
     void* audioUser_ = nullptr;
     static void AudioThunk(void* self, std::uint8_t* stream, int bytes);
+
+    // SDL's audio subsystem and a device opened paused for `wish`; 0 with the
+    // reason in `error` when there is none, the subsystem then down again
+    // unless `keepSubsystem` (CloseAudio takes it down).
+    std::uint32_t OpenDevice(const AudioFormat& wish, AudioFormat& got, std::string& error,
+                             bool keepSubsystem);
+    bool audioSubsystem_ = false;  // SDL's audio subsystem is up for this system
+    // What PrepareAudio's thread found; read once the thread is joined.
+    struct PreparedAudio {
+        AudioFormat wish;
+        std::uint32_t device = 0;
+        AudioFormat got;
+        std::string error;
+    };
+    // Waits for PrepareAudio's thread; true when it ran.
+    bool JoinPreparedAudio();
+    SDL_Thread* audioOpener_ = nullptr;
+    PreparedAudio prepared_;
 };
 
 // Translates an SDL keycode to a virtual-key code; 0 when it has none. With

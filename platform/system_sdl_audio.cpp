@@ -46,44 +46,107 @@ void SdlSystem::AudioThunk(void* self, std::uint8_t* stream, int bytes) {
                            bytes / static_cast<int>(sizeof(std::int16_t)));
 }
 
+std::uint32_t SdlSystem::OpenDevice(const AudioFormat& wish, AudioFormat& got, std::string& error,
+                                    bool keepSubsystem) {
+    // SDL's own audio subsystem, brought up only now: a program that plays
+    // nothing never touches the sound system.
+    if (!audioSubsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return 0;
+        }
+        audioSubsystem_ = true;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = wish.rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(wish.channels);
+    wanted.samples = static_cast<Uint16>(wish.frames);
+    wanted.callback = &SdlSystem::AudioThunk;
+    wanted.userdata = this;
+    SDL_AudioSpec taken{};
+    SDL_AudioDeviceID device = 0;
+    {
+        QuietAlsa quiet;
+        // Samples stay 16-bit (SDL converts for the device when it must); rate
+        // and channel count are the device's own, the sounds are converted to
+        // them. The device opens paused: the callback does not run until OpenAudio.
+        device =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &taken,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    }
+    if (device == 0) {
+        error = SDL_GetError();  // SDL keeps the error of each thread apart
+        if (!keepSubsystem) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            audioSubsystem_ = false;
+        }
+        return 0;
+    }
+    got.rate = taken.freq;
+    got.channels = taken.channels;
+    got.frames = taken.samples;
+    return device;
+}
+
+void SdlSystem::PrepareAudio(const AudioFormat& format) {
+    if (audioDevice_ != 0 || audioOpener_ != nullptr) return;
+    prepared_ = PreparedAudio{};
+    prepared_.wish = format;
+    // SDL's search for an output (PulseAudio, then ALSA) takes about 30 ms
+    // on a machine without sound; the game thread opens the window and loads
+    // meanwhile. All SDL calls here are the audio subsystem's, which the game
+    // thread does not touch until OpenAudio has joined this thread. When there
+    // is no output, the subsystem stays up until CloseAudio: taking it down
+    // waits for SDL's ALSA device watcher, which sleeps in steps of 100 ms,
+    // and the first sound operation would wait for that.
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error
+    // text) when the thread ends. Without one, OpenAudio opens the device itself.
+    audioOpener_ = SDL_CreateThread(
+        [](void* self) {
+            auto* system = static_cast<SdlSystem*>(self);
+            PreparedAudio& prepared = system->prepared_;
+            prepared.device = system->OpenDevice(prepared.wish, prepared.got, prepared.error, true);
+            return 0;
+        },
+        "audio opener", this);
+}
+
+bool SdlSystem::JoinPreparedAudio() {
+    if (audioOpener_ == nullptr) return false;
+    SDL_WaitThread(audioOpener_, nullptr);
+    audioOpener_ = nullptr;
+    return true;
+}
+
 bool SdlSystem::OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
                           std::string& error) {
     if (audioDevice_ != 0) {
         error = "the sound output is already open";
         return false;
     }
-    // SDL's own audio subsystem, brought up only now: a program that plays
-    // nothing never touches the sound system.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
+    AudioFormat got;
+    if (JoinPreparedAudio()) {
+        const AudioFormat& wish = prepared_.wish;
+        const bool same = wish.rate == format.rate && wish.channels == format.channels &&
+                          wish.frames == format.frames;
+        if (same) {
+            audioDevice_ = prepared_.device;
+            got = prepared_.got;
+            error = prepared_.error;
+        } else if (prepared_.device != 0) {  // opened for another wish: open again
+            SDL_CloseAudioDevice(prepared_.device);
+        }
+        prepared_ = PreparedAudio{};
+        if (!same) audioDevice_ = OpenDevice(format, got, error, false);
+    } else {
+        audioDevice_ = OpenDevice(format, got, error, false);
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = format.rate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = static_cast<Uint16>(format.frames);
-    wanted.callback = &SdlSystem::AudioThunk;
-    wanted.userdata = this;
+    if (audioDevice_ == 0) return false;
+    format = got;
+    // The mixer may run from the moment the device is no longer paused.
     audioCallback_ = callback;
     audioUser_ = user;
-    SDL_AudioSpec got{};
-    {
-        QuietAlsa quiet;
-        // Samples stay 16-bit (SDL converts for the device when it must); rate
-        // and channel count are the device's own, the sounds are converted to them.
-        audioDevice_ =
-            SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    }
-    if (audioDevice_ == 0) {
-        error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    format.rate = got.freq;
-    format.channels = got.channels;
-    format.frames = got.samples;
     SDL_PauseAudioDevice(audioDevice_, 0);
     return true;
 }
@@ -97,11 +160,16 @@ void SdlSystem::UnlockAudio() {
 }
 
 void SdlSystem::CloseAudio() {
-    if (audioDevice_ == 0) return;
+    // A device prepared and never taken closes here too.
+    if (JoinPreparedAudio()) {
+        audioDevice_ = prepared_.device;
+        prepared_ = PreparedAudio{};
+    }
     // Returns once SDL's audio thread has ended: the callback cannot run after this.
-    SDL_CloseAudioDevice(audioDevice_);
+    if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioSubsystem_ = false;
 }
 
 }  // namespace pf

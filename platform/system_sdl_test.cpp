@@ -3,6 +3,7 @@
 // SDL's file-writing and missing drivers.
 #include "platform/system_sdl.h"
 
+#include <SDL.h>
 #include <SDL_keycode.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -127,36 +128,41 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
     return samples;
 }
 
+// Opened by the first sound operation, or prepared before it off the game thread.
 TEST(SdlAudio, TheDeviceGetsWhatTheMixerPlays) {
-    testing_support::TempDir dir;
-    const std::string sink = dir.Path("out.raw");
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv file("SDL_DISKAUDIOFILE", sink);
-    const std::string path = dir.Path("noise.ogg");
-    assets::WriteFile(path, assets::EncodeOgg(testing_support::Noise(8820, 2), 2, 44100));
-    std::vector<std::int16_t> expected;
-    {
-        pf::SdlSystem system;  // sound needs no display: no Init
-        pf::Platform platform(system);
-        pf::SoundRef sound = pf::LoadSound(path);
-        ASSERT_TRUE(sound) << pf::LastError();
-        pf::ChannelRef channel = pf::AllocChannel();
-        pf::PlaySound(sound, channel);
-        EXPECT_TRUE(pf::ChannelPlaying(channel));
-        // A fifth of a second of sound: the deadline is only for a hung output.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (pf::ChannelPlaying(channel) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(pf::ChannelPlaying(channel));
-        expected = sound->pcm.samples;
-        pf::StopSoundOutput();
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "opened by the first sound");
+        testing_support::TempDir dir;
+        const std::string sink = dir.Path("out.raw");
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", sink);
+        const std::string path = dir.Path("noise.ogg");
+        assets::WriteFile(path, assets::EncodeOgg(testing_support::Noise(8820, 2), 2, 44100));
+        std::vector<std::int16_t> expected;
+        {
+            pf::SdlSystem system;  // sound needs no display: no Init
+            pf::Platform platform(system);
+            if (prepared) pf::PrepareSoundOutput();
+            pf::SoundRef sound = pf::LoadSound(path);
+            ASSERT_TRUE(sound) << pf::LastError();
+            pf::ChannelRef channel = pf::AllocChannel();
+            pf::PlaySound(sound, channel);
+            EXPECT_TRUE(pf::ChannelPlaying(channel));
+            // A fifth of a second of sound: the deadline is only for a hung output.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (pf::ChannelPlaying(channel) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(pf::ChannelPlaying(channel));
+            expected = sound->pcm.samples;
+            pf::StopSoundOutput();
+        }
+        ASSERT_FALSE(expected.empty());
+        const std::vector<std::int16_t> written = ReadSamples(sink);
+        // One voice alone is mixed unchanged, so the sound is in the file sample for sample.
+        EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()),
+                  written.end())
+            << written.size() << " samples written";
     }
-    ASSERT_FALSE(expected.empty());
-    const std::vector<std::int16_t> written = ReadSamples(sink);
-    // One voice alone is mixed unchanged, so the sound is in the file sample for sample.
-    EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()),
-              written.end())
-        << written.size() << " samples written";
 }
 
 TEST(SdlAudio, NoSuchDriverGivesTheSilentOutput) {
@@ -165,6 +171,41 @@ TEST(SdlAudio, NoSuchDriverGivesTheSilentOutput) {
     pf::SdlSystem system;
     pf::Platform platform(system);
     testing_support::ExpectSilentOutput(dir.root);
+}
+
+// The failure found off the game thread reaches the first sound operation
+// as it does when that operation looks itself: the silent output, one line.
+// No driver, and a driver whose device does not open (a file it cannot
+// write); SDL's audio subsystem is down again once the system is.
+TEST(SdlAudio, PreparedWithoutAnOutputGivesTheSilentOutput) {
+    testing_support::TempDir dir;
+    const std::string unwritable = dir.Path("nowhere/out.raw");
+    for (const char* name : {"no-such-driver", "disk"}) {
+        SCOPED_TRACE(name);
+        ScopedEnv driver("SDL_AUDIODRIVER", name);
+        ScopedEnv file("SDL_DISKAUDIOFILE", unwritable.c_str());
+        {
+            pf::SdlSystem system;
+            pf::Platform platform(system);
+            pf::PrepareSoundOutput();
+            testing_support::ExpectSilentOutput(dir.root);
+        }
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+}
+
+// A program that ends before its first sound operation closes what was
+// prepared: the device, its thread and SDL's audio subsystem.
+TEST(SdlAudio, PreparedAndNeverUsedClosesAtTheEnd) {
+    testing_support::TempDir dir;
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", dir.Path("out.raw"));
+    {
+        pf::SdlSystem system;
+        pf::Platform platform(system);
+        pf::PrepareSoundOutput();
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // Timers stopped the moment their first tick is seen, while the tick's
