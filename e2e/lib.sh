@@ -387,8 +387,12 @@ start_game() {
     (
         exec {NAP_FD}<&- {TRACE_FD}<&-
         [ -z "$PROBE_IN" ] || exec {PROBE_IN}>&- {PROBE_OUT}<&-
-        cd "$dir" && exec env --default-signal=INT,TERM GAMES_TRACE="$TRACE" \
-            GAMES_TRACE_STOP="$TRACE_STOP" "$program"
+        # In a process group of its own (perl-base is always there): the
+        # kernel hangs up a stopped process whose group is orphaned, which
+        # happens to the tests' group when whatever started them goes away;
+        # this group has this script outside it for as long as the script runs.
+        cd "$dir" && exec perl -e 'setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "cannot run $ARGV[0]: $!\n"' \
+            env --default-signal=INT,TERM GAMES_TRACE="$TRACE" GAMES_TRACE_STOP="$TRACE_STOP" "$program"
     ) >"$WORK/game.out" 2>"$WORK/game.err" </dev/null &
     GAME_PID=$!
     STARTED+=("$GAME_PID")
