@@ -13,7 +13,7 @@
 #include "assets/generator.h"
 #include "platform/audio.h"
 #include "platform/image.h"
-#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -12,10 +12,11 @@
 #include "ballshoot/tschuss.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
-#include "platform/font.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "tests/support/ballshoot_run.h"
+#include "tests/support/glyphs.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -272,16 +273,7 @@ TEST(Frame, ScoreLineShowsStageAndSignedPoints) {
     ballshoot::score = -7;
     EXPECT_EQ(ballshoot::ScoreLine(), "Stage 2 - Punkte: -7");
     ASSERT_TRUE(game.Frame());
-    pf::Surface text(640, 480, 0xFF000000u);
-    pf::DrawTextOn(text, pf::DrawState{}, "Stage 2 - Punkte: -7", 2.0f, 2.0f);
-    int white = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 200; ++x) {
-            bool glyph = text.At(x, y) == 0xFFFFFFFFu;
-            white += glyph;
-            ASSERT_EQ(game.Shown().At(x, y) == 0xFFFFFFFFu, glyph) << x << "," << y;
-        }
-    EXPECT_GT(white, 100);
+    testing_support::ExpectWhiteText(game.Shown(), "Stage 2 - Punkte: -7", 2, 2);
 }
 
 TEST(Frame, EscapeEndsAfterTheBackgroundWithoutPresenting) {
@@ -345,7 +337,7 @@ TEST(StageChange, HeldArrowsWhenThePauseEnds) {
 TEST(StageChange, NewBallStrongerGravityAndTheFramePictureOnBlack) {
     Cleared game;
     ballshoot::playerX = 128.0f;
-    ballshoot::score = 3;
+    ballshoot::score = 7;
     int waitScreens = 0;
     game.System().onPresent = [&](int) {
         if (ballshoot::curBall == nullptr && ++waitScreens == 2) game.Press(kRight);
@@ -374,17 +366,20 @@ TEST(StageChange, NewBallStrongerGravityAndTheFramePictureOnBlack) {
     EXPECT_EQ(ballshoot::curBall->dry, 1);
     EXPECT_EQ(ballshoot::curBall->scl, 1.0f);
     EXPECT_EQ(ballshoot::TBall::list->Count(), 1);
-    EXPECT_EQ(ballshoot::gravity, static_cast<float>(0.25 + static_cast<double>(0.1f)));
+    EXPECT_EQ(ballshoot::gravity, 0.35f) << "0.25 + 0.1f in double, stored as a float";
     EXPECT_EQ(ballshoot::stage, 2);
     // The frame's picture: player and score line on black, no background.
     const pf::Surface& shown = game.Shown();
     EXPECT_EQ(pf::RgbOf(shown.At(320, 240)), 0u);
     EXPECT_EQ(pf::RgbOf(shown.At(600, 450)), 0u);
     EXPECT_EQ(shown.At(130, 340), BallshootColours::PlayerCell(0));
-    pf::Surface text(640, 480, 0xFF000000u);
-    pf::DrawTextOn(text, pf::DrawState{}, "Stage 2 - Punkte: 3", 2.0f, 2.0f);
+    testing_support::ExpectWhiteText(shown, "Stage 2 - Punkte: 7", 2, 2);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 200; ++x) ASSERT_EQ(shown.At(x, y), text.At(x, y)) << x << "," << y;
+        for (int x = 0; x < 200; ++x) {
+            if (shown.At(x, y) != 0xFFFFFFFFu) {
+                ASSERT_EQ(pf::RgbOf(shown.At(x, y)), 0u) << "on black: " << x << "," << y;
+            }
+        }
 }
 
 TEST(StageChange, TheFramesClockReadingDatesFromBeforeThePause) {

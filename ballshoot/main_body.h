@@ -3,8 +3,7 @@
 
 namespace ballshoot {
 
-// Runs once per process and never returns normally: the program ends from
-// inside its loops (EndProgram).
+// Never returns normally: the program ends from inside its loops (EndProgram).
 int MainBody();
 
 }  // namespace ballshoot

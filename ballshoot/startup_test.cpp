@@ -15,6 +15,8 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "tests/support/ballshoot_run.h"
+#include "tests/support/pixels.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -25,10 +27,7 @@ using testing_support::BallshootColours;
 using testing_support::BallshootRun;
 using testing_support::Near;
 
-bool AllBlack(const pf::Surface& s) {
-    return std::all_of(s.pixels.begin(), s.pixels.end(),
-                       [](std::uint32_t p) { return pf::RgbOf(p) == 0; });
-}
+using testing_support::AllBlack;
 
 TEST(StartUp, LeavesTheStateOfTheTablesAndShowsTheTitle) {
     BallshootRun run;
@@ -132,48 +131,43 @@ TEST(StartUp, PlayerCellsRunLeftToRightThenTopToBottom) {
 TEST(StartUp, EachUnloadableFileStopsWithItsName) {
     const char* files[] = {"t.jpg",  "bg.jpg", "sh.png", "as.png",
                            "pl.png", "ex.ogg", "sh.ogg", "bgm.ogg"};
-    enum class Damage { Missing, Empty, Garbage, CutShort };
-    for (const char* file : files) {
-        for (Damage damage : {Damage::Missing, Damage::Empty, Damage::Garbage, Damage::CutShort}) {
-            BallshootRun run;
-            std::string path = run.fixture.dir.Path(file);
-            switch (damage) {
-                case Damage::Missing:
-                    std::remove(path.c_str());
-                    break;
-                case Damage::Empty:
-                    testing_support::WriteBytes(path, "");
-                    break;
-                case Damage::Garbage:
-                    testing_support::WriteBytes(path, "this is not what its name says");
-                    break;
-                case Damage::CutShort:
-                    std::filesystem::resize_file(path, 60);
-                    break;
-            }
-            testing::internal::CaptureStderr();
-            run.Run();
-            std::string err = testing::internal::GetCapturedStderr();
-            SCOPED_TRACE(std::string(file) + " damage " + std::to_string(static_cast<int>(damage)));
-            EXPECT_EQ(run.status, 1);
-            EXPECT_NE(err.find(std::string("\"") + file + "\""), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(run.system.presents.size(), 2u) << "only the window's own black frames";
-            EXPECT_FALSE(run.system.windowOpen);
-            EXPECT_TRUE(run.queries.empty());
+    enum class Damage { Missing, Empty, Garbage, CutShort, OneRowOfCells };
+    std::vector<std::pair<const char*, Damage>> cases;
+    for (const char* file : files)
+        for (Damage damage : {Damage::Missing, Damage::Empty, Damage::Garbage, Damage::CutShort})
+            cases.emplace_back(file, damage);
+    cases.emplace_back("pl.png", Damage::OneRowOfCells);
+    for (auto [file, damage] : cases) {
+        BallshootRun run;
+        std::string path = run.fixture.dir.Path(file);
+        switch (damage) {
+            case Damage::Missing:
+                std::remove(path.c_str());
+                break;
+            case Damage::Empty:
+                testing_support::WriteBytes(path, "");
+                break;
+            case Damage::Garbage:
+                testing_support::WriteBytes(path, "this is not what its name says");
+                break;
+            case Damage::CutShort:
+                std::filesystem::resize_file(path, 60);
+                break;
+            case Damage::OneRowOfCells:  // 8 whole cells of 16
+                run.fixture.Write(file, pf::Surface(384, 64, 0xFFFFFFFF));
+                break;
         }
+        testing::internal::CaptureStderr();
+        run.Run();
+        std::string err = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(std::string(file) + " damage " + std::to_string(static_cast<int>(damage)));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(err.find(std::string("\"") + file + "\""), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(run.system.presents.size(), 2u) << "only the window's own black frames";
+        EXPECT_FALSE(run.system.windowOpen);
+        EXPECT_TRUE(run.queries.empty());
     }
-}
-
-TEST(StartUp, APlayerPictureOfOneRowOfCellsStops) {
-    BallshootRun run;
-    run.fixture.Write("pl.png", pf::Surface(384, 64, 0xFFFFFFFF));  // 8 whole cells of 16
-    testing::internal::CaptureStderr();
-    run.Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(err.find("pl.png"), std::string::npos) << err;
-    EXPECT_FALSE(run.system.windowOpen);
 }
 
 // Title passes ask Left (query 2k) then Right (2k + 1) only when Left gave 0.
@@ -214,9 +208,9 @@ TEST(TitleScreen, PassesOnlyClearDrawAndPresent) {
     // A close request on the title changes nothing.
     run.atQuery[3].push_back({pf::SysEvent::Kind::CloseRequest});
     float ballY = 0;
-    std::uint32_t ticksBefore = 0;
-    run.onQuery = [&](int n, int) {
-        if (n == 0) ticksBefore = ballshoot::timer->lastWait;
+    std::vector<std::uint32_t> waits;  // the timer's count at its last wait, at every query
+    run.onQuery = [&](int, int) {
+        waits.push_back(ballshoot::timer->lastWait);
         ballY = ballshoot::curBall->y;
     };
     EXPECT_EQ(run.Run(), 0);
@@ -228,7 +222,9 @@ TEST(TitleScreen, PassesOnlyClearDrawAndPresent) {
             << "the first ball is not drawn";
     }
     EXPECT_EQ(ballY, 1.0f) << "nor moved";
-    EXPECT_EQ(ticksBefore, 0u) << "the title never waits for the timer";
+    ASSERT_EQ(waits.size(), 2u * passes + 1);
+    EXPECT_EQ(waits, std::vector<std::uint32_t>(waits.size(), 0u))
+        << "the title never waits for the timer";
     // Paced by the present alone: passes 16 or 17 ms apart.
     for (int i = 3; i < 2 + passes; ++i) {
         std::uint32_t gap = run.system.presents[i].time - run.system.presents[i - 1].time;

@@ -62,9 +62,8 @@ struct Checkpoint {
 // A stage's first ball (48 px) at the gravity of stages 1 to 3. The values were
 // worked out apart from this code, by a short float32 simulation of the rules.
 TEST(Ball, FallsAndBouncesWithEveryStoreRoundedTo32Bits) {
-    const float stage1 = 0.25f;
-    const float stage2 = static_cast<float>(stage1 + static_cast<double>(0.1f));
-    const float stage3 = static_cast<float>(stage2 + static_cast<double>(0.1f));
+    // Each stage adds 0.1f in double and stores a float: 0.35f, then 0.45f.
+    const float stage1 = 0.25f, stage2 = 0.35f, stage3 = 0.45f;
     struct Case {
         float gravity;
         std::vector<Checkpoint> checkpoints;
@@ -152,6 +151,9 @@ TEST(Ball, TurnsPastAWallWithoutClampAndSpinsByItsDirection) {
          -3.0f,
          {7, 10, 7},
          {1, 0, 1}},
+        // The limits are strict: a ball exactly on one goes on and turns only past it.
+        {"exactly on the left limit", 27.0f, -3.0f, {24, 21, 24}, {-1, 0, 1}},
+        {"exactly on the right limit", 613.0f, 3.0f, {616, 619, 616}, {1, 0, -1}},
     };
     for (const Case& c : cases) {
         Field field;
@@ -219,15 +221,17 @@ TEST(Ball, IsHitByAShotCrossingItsBoxOfBeforeTheMove) {
 }
 
 TEST(Ball, SplitsIntoTwoSmallerOnesAndScoresByItsClass) {
+    // The children's sizes are the parent's times the child scale, formed in
+    // double from the floats and stored as float (worked out by hand).
     struct Case {
         float scl, rad;
         int points;
-        float childScale;
+        float childScale, childRad;
     } cases[] = {
-        {1.0f, 48.0f, 1, 0.8f},
-        {0.8f, kRad, 2, 0.7f},
-        {0.7f, static_cast<float>(kRad * static_cast<double>(0.7f)), 3, 0.6f},
-        {0.6f, 16.128f, 4, 0.0f},
+        {1.0f, 48.0f, 1, 0.8f, 38.400001525878906f},
+        {0.8f, 38.400001525878906f, 2, 0.7f, 26.880001068115234f},
+        {0.7f, 26.880001068115234f, 3, 0.6f, 16.128002166748047f},
+        {0.6f, 16.128f, 4, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         Field field;
@@ -246,14 +250,13 @@ TEST(Ball, SplitsIntoTwoSmallerOnesAndScoresByItsClass) {
         }
         ASSERT_EQ(balls.size(), 2u) << c.scl;
         EXPECT_EQ(ballshoot::curBall, balls[1]);
-        const float size = static_cast<float>(c.rad * static_cast<double>(c.childScale));
         for (int i = 0; i < 2; ++i) {
             const TBall& child = *balls[i];
             EXPECT_EQ(child.x, 197.0f);  // where the parent moved to
             EXPECT_EQ(child.y, 102.25f);
             EXPECT_EQ(child.nrg, 2.25f);
             EXPECT_EQ(child.dry, 1);
-            EXPECT_EQ(child.rad, size);
+            EXPECT_EQ(child.rad, c.childRad);
             EXPECT_EQ(child.scl, c.childScale);
             EXPECT_EQ(child.rot, 0.0f);
             EXPECT_EQ(child.drx, i == 0 ? 3.0f : -3.0f) << "first against the parent's way";
@@ -275,6 +278,22 @@ TEST(Ball, DrawnTurnedAndScaledAboutItsCentreThenTheStateRestored) {
     EXPECT_EQ(pf::CurrentDrawState().rotation, 0.0f);
     EXPECT_EQ(pf::CurrentDrawState().scaleX, 1.0f);
     EXPECT_EQ(pf::CurrentDrawState().scaleY, 1.0f);
+}
+
+TEST(Ball, DrawnWhereItMovedTo) {
+    Field field;
+    ballshoot::gravity = 0.0f;
+    // From (300, 200) by 20 right and 10 down: the 48 px picture spans 296..343, 186..233.
+    auto ball = field.Ball(300.0f, 200.0f, 10.0f, 48.0f, 20.0f, 1, 1.0f);
+    pf::ClearScreen();
+    ball->Upd();
+    ASSERT_EQ(ball->x, 320.0f);
+    ASSERT_EQ(ball->y, 210.0f);
+    const pf::Surface& back = pf::Screen().back;
+    EXPECT_EQ(back.At(340, 210), BallshootColours::kBall);
+    EXPECT_EQ(back.At(320, 230), BallshootColours::kBall);
+    EXPECT_NE(back.At(290, 210), BallshootColours::kBall) << "inside the picture before the move";
+    EXPECT_NE(back.At(320, 182), BallshootColours::kBall) << "inside the picture before the move";
 }
 
 TEST(Ball, TheFirstHittingShotInListOrderIsTheOnlyOneTaken) {
@@ -327,6 +346,38 @@ TEST(Ball, TouchedAndHitInOneUpdateStillCostsThePoint) {
     field.Shot(100.0f, 0.0f);
     ASSERT_TRUE(field.Frame());
     EXPECT_EQ(ballshoot::score, 2 - 1);
+}
+
+TEST(Ball, EveryTouchingBallCostsAPointInTheSameFrame) {
+    Field field;
+    ballshoot::playerX = 100.0f;
+    ballshoot::playerY = 10.0f;
+    ballshoot::score = 5;
+    field.Ball(100.0f, 10.0f, 0.5f, kRad, 3.0f, 1, 0.8f);
+    field.Ball(500.0f, 10.0f, 0.5f, kRad, 3.0f, 1, 0.8f);  // far from the player
+    field.Ball(110.0f, 20.0f, 0.5f, kRad, 3.0f, 1, 0.8f);
+    field.Ball(95.0f, 0.0f, 0.5f, kRad, 3.0f, 1, 0.8f);
+    ASSERT_TRUE(field.Frame());
+    EXPECT_EQ(ballshoot::score, 5 - 3);
+    ASSERT_TRUE(field.Frame());
+    EXPECT_EQ(ballshoot::score, 5 - 3 - 3) << "and again in the next frame";
+}
+
+// The ball pass comes before the shot pass: the balls test the shots where
+// they stood at the frame's start, and the shots are drawn over the balls.
+TEST(Ball, BallsTestTheShotsBeforeTheShotsMove) {
+    Field field;
+    // Box 276..324 x 176..224; the shot's upper end enters it only with its own move.
+    field.Ball(300.0f, 200.0f, 0.0f, 48.0f, 0.0f, 1, 1.0f);
+    auto shot = field.Shot(300.0f, 230.0f);
+    ASSERT_TRUE(field.Frame());
+    EXPECT_EQ(Count(TBall::list), 1) << "not hit in the frame the shot moved in";
+    EXPECT_EQ(shot->y, 220.0f);
+    EXPECT_EQ(field.Shown().At(301, 221), BallshootColours::kShot) << "drawn over the ball";
+    EXPECT_EQ(field.Shown().At(310, 221), BallshootColours::kBall);
+    ASSERT_TRUE(field.Frame());
+    EXPECT_EQ(ballshoot::score, 1) << "hit in the next frame";
+    EXPECT_EQ(Count(TBall::list), 2);
 }
 
 // Two balls A and B; a shot hits one of them in the frame's ball pass.
@@ -392,7 +443,8 @@ TEST(Ball, AWholeStageIsFifteenHitsFromTheFirstBallToTheWaitScreen) {
     for (const auto& ball : seen) ++removed[ball->scl];
     EXPECT_EQ(seen.size(), 15u);
     EXPECT_EQ(removed, (std::map<float, int>{{0.6f, 8}, {0.7f, 4}, {0.8f, 2}, {1.0f, 1}}));
-    EXPECT_LE(ballshoot::score, 49) << "49 for the hits, less a point for every touch";
+    // 49 for the hits (1 + 2 x 2 + 4 x 3 + 8 x 4), less the 8 touches of this play.
+    EXPECT_EQ(ballshoot::score, 49 - 8);
     EXPECT_EQ(Count(TBall::list), 1) << "the next stage's ball";
     EXPECT_EQ(ballshoot::playerX, 320.0f);
 }

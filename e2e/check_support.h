@@ -15,6 +15,7 @@
 
 #include "platform/image.h"
 #include "platform/surface.h"
+#include "tests/support/pixels.h"
 
 namespace e2e {
 
@@ -59,14 +60,6 @@ inline pf::Surface LoadShot(const std::string& path, int width, int height) {
     return std::move(shot.pixels);
 }
 
-// Red, green and blue each within `tolerance`.
-inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16}) {
-        const int ca = static_cast<int>((a >> shift) & 0xFF);
-        const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > tolerance) return false;
-    }
-    return true;
-}
+using testing_support::Near;
 
 }  // namespace e2e

@@ -136,12 +136,13 @@ wait_exit() {
     return 0
 }
 
-# start_xvfb WIDTHxHEIGHT: a private X server on a display number it picks
-# itself; exports DISPLAY.
+# start_xvfb WIDTHxHEIGHT [XVFB-ARGS...]: a private X server on a display
+# number it picks itself, with any further arguments given; exports DISPLAY.
 start_xvfb() {
     local size=$1 file="$WORK/display" number end pid
+    shift
     : >"$file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$file" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$file" \
         >"$WORK/xvfb.log" 2>&1 &
     pid=$!
     STARTED+=("$pid")
@@ -585,6 +586,12 @@ check_close_ignored() {
     wait_presents 15 "$MATCH_PRESENTS"
     probe find "$TITLE" && [ "$PROBE_VALUE" = "$WIN" ] || fail "the window went away after a close request"
     ok "close request ignored"
+}
+
+# destroy_window WIN: destroys the window from outside, as a session tool or
+# a crashed window manager may.
+destroy_window() {
+    timeout "$DEADLINE" xdotool windowclose "$1" >/dev/null 2>&1 || fail "cannot destroy window $1"
 }
 
 # quit_with_escape: focuses the window; Escape then ends the game with status 0.

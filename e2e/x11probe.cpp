@@ -9,6 +9,9 @@
 //                                 "destroy ID" line per change of a top-level window,
 //                                 until killed
 //   x11probe png W H OUT.png      writes an opaque grey picture (fixtures)
+//   x11probe segment BYTES        makes a System V shared memory segment of BYTES
+//                                 in green and magenta bands of 16 pixels, kept
+//                                 after the probe ends; prints its id
 //
 // Commands, answered "ok [VALUE]" or "error MESSAGE":
 //   find TITLE                    VALUE: id of a mapped window titled TITLE
@@ -36,7 +39,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -483,10 +490,32 @@ int WritePlain(int width, int height, const std::string& path) {
 
 int UsageExit() {
     std::fprintf(stderr,
-                 "usage: x11probe serve | watch-maps | png WIDTH HEIGHT OUT.png |\n"
+                 "usage: x11probe serve | watch-maps | png WIDTH HEIGHT OUT.png | segment BYTES |\n"
                  "       find TITLE | geometry WIN | close WIN | shot WIN OUT.png [X Y W H] |\n"
                  "       drawn WIN X | focused | unfocus | key down|up KEYSYM | arrow WIN\n");
     return 2;
+}
+
+// A segment that is somebody else's: what a program attaching by id in
+// another IPC namespace would show in its window instead of its own frame.
+// Open to all, as SDL makes its window surfaces' segments: the server then
+// lets even a client without credentials (over TCP) attach it.
+int MakeSegment(std::size_t bytes) {
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0666);
+    if (id < 0) {
+        std::perror("x11probe: shmget");
+        return 1;
+    }
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        std::perror("x11probe: shmat");
+        return 1;
+    }
+    auto* words = static_cast<std::uint32_t*>(address);
+    for (std::size_t i = 0; i < bytes / 4; ++i) words[i] = (i / 16) % 2 ? 0xFF00FFu : 0x00FF00u;
+    shmdt(address);
+    std::printf("%d\n", id);
+    return 0;
 }
 
 }  // namespace
@@ -501,6 +530,11 @@ int main(int argc, char** argv) {
         const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
         if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return UsageExit();
         return WritePlain(width, height, argv[4]);
+    }
+    if (command == "segment") {
+        const long bytes = argc == 3 ? std::atol(argv[2]) : 0;
+        if (bytes <= 0 || bytes > (1l << 30)) return UsageExit();
+        return MakeSegment(static_cast<std::size_t>(bytes));
     }
     const std::vector<std::string> words(argv + 1, argv + argc);
     std::string rest;

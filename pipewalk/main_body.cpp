@@ -10,10 +10,6 @@
 namespace pipewalk {
 
 int MainBody() {
-    pf::Platform& platform = pf::Platform::Current();
-    if (platform.mainBodyRan) return 0;
-    platform.mainBodyRan = true;
-
     pf::InitFacilities();
     // Ticks from now on: those counted while the window opens and the level bakes count too.
     timer = pf::Require(pf::CreateTimer(30.0f));

@@ -4,67 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "assets/picture_writer.h"
 #include "pipewalk/globals.h"
-#include "pipewalk/main_body.h"
-#include "platform/font.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
-#include "platform/startup.h"
-#include "platform/system_scripted.h"
-#include "tests/support/pipewalk_fixture.h"
+#include "tests/support/glyphs.h"
+#include "tests/support/pipewalk_run.h"
+#include "tests/support/pixels.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 using testing_support::PipewalkColours;
 
-bool AllBlack(const pf::Surface& s) {
-    for (std::uint32_t p : s.pixels)
-        if (pf::RgbOf(p) != 0) return false;
-    return true;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16}) {
-        int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-        if (d < -tolerance || d > tolerance) return false;
-    }
-    return true;
-}
-
-// One whole run of the program on a fresh scripted system.
-struct GameRun {
-    testing_support::PipewalkFixture fixture;
-    pf::ScriptedSystem system;
-    std::vector<int> queries;          // key codes asked, in order
-    std::function<void(int)> onQuery;  // called at each key query, before it handles messages
-    int status = -1;
-
-    GameRun() { pipewalk::ResetState(); }
-    ~GameRun() { pipewalk::ResetState(); }
-
-    void Run() {
-        status = pf::RunProgram("pipewalk", system, [this] {
-            pf::Platform::Current().onKeyQuery = [this](int key) {
-                queries.push_back(key);
-                if (onQuery) onQuery(key);
-            };
-            return pipewalk::MainBody();
-        });
-    }
-    // Presses (and maybe releases) Escape right after present number `index`.
-    void EscapeAfterPresent(int index, bool release = false) {
-        system.onPresent = [this, index, release](int i) {
-            if (i != index) return;
-            system.PressKey(pf::vk::kEscape);
-            if (release) system.ReleaseKey(pf::vk::kEscape);
-        };
-    }
-};
+using testing_support::AllBlack;
+using testing_support::Near;
+using GameRun = testing_support::PipewalkRun;
 
 // Presents: 0 and 1 from opening the window, 2 the loading frame, then one per pass.
 TEST(GameLoop, FramesGoLoadingThenBlackThenTheScene) {
@@ -78,9 +35,13 @@ TEST(GameLoop, FramesGoLoadingThenBlackThenTheScene) {
     EXPECT_TRUE(AllBlack(presents[0].picture));
     EXPECT_TRUE(AllBlack(presents[1].picture));
 
-    pf::Surface loading(800, 600, pf::Argb(255, 0, 0, 0));
-    pf::DrawTextOn(loading, pf::DrawState{}, "Loading...", 2.0f, 2.0f);
-    EXPECT_EQ(presents[2].picture.pixels, loading.pixels) << "white Loading... on black";
+    // White Loading... on black.
+    testing_support::ExpectWhiteText(presents[2].picture, "Loading...", 2, 2);
+    for (std::uint32_t p : presents[2].picture.pixels) {
+        if (p != 0xFFFFFFFFu) {
+            ASSERT_EQ(p, pf::Argb(255, 0, 0, 0));
+        }
+    }
 
     EXPECT_TRUE(AllBlack(presents[3].picture)) << "the first pass shows the bake's black";
 
@@ -123,44 +84,62 @@ TEST(GameLoop, EscapeIsAskedOncePerPassAfterTheArrows) {
     }
 }
 
-TEST(GameLoop, PacesByTimerWaitsWithoutCatchingUp) {
-    GameRun game;
-    // Every pass takes 100 ms: three ticks pass, yet the loop runs one pass per wait.
-    game.system.onPresent = [&](int i) {
-        if (i >= 3) game.system.Advance(100);
-        if (i == 8) game.system.PressKey(pf::vk::kEscape);
+// How long a pass takes, and how the passes are paced by the 30 Hz timer.
+TEST(GameLoop, PacesByTimerWaits) {
+    struct Case {
+        const char* what;
+        std::uint32_t afterPresent;  // ms that pass after each present from the first pass's
+        std::uint32_t atEscape;      // ms that pass at each pass's Escape query
+        int escapeAfter;             // the present after which Escape is pressed
+        std::optional<std::size_t> presents;
+        std::optional<std::uint32_t> gap;  // between presents from the fifth on
+        std::optional<int> figureY;        // at the end
+        std::optional<std::size_t> sleeps;
+    } cases[] = {
+        // Passes 1..6 ran and the figure fell 4 px in each, never more; only the
+        // loading frame, presented right after opening, waited for the limiter:
+        // late presents add no limiter wait.
+        {"every pass takes 100 ms: three ticks pass, yet one pass per wait",
+         100,
+         0,
+         8,
+         {},
+         {},
+         6 * 4,
+         1},
+        {"steady passes are one timer period apart", 0, 0, 12, {}, 33, {}, {}},
+        // The Escape query counts the tick that came meanwhile: the next wait
+        // blocks until the tick after, so passes are two periods apart instead
+        // of running back to back.
+        {"a pass outlasting a tick waits for the next tick", 0, 40, 10, 11, 66, {}, {}},
     };
-    game.Run();
-    ASSERT_EQ(game.status, 0);
-    // Passes 1..6 ran; the figure fell 4 px in each, never more.
-    EXPECT_EQ(pipewalk::figureY, 6 * 4);
-    // Only the loading frame, presented right after opening, waited for the limiter.
-    EXPECT_EQ(game.system.sleeps.size(), 1u) << "late presents add no limiter wait";
-}
-
-TEST(GameLoop, SteadyPassesAreOneTimerPeriodApart) {
-    GameRun game;
-    game.EscapeAfterPresent(12);
-    game.Run();
-    const auto& presents = game.system.presents;
-    for (std::size_t i = 5; i < presents.size(); ++i)
-        EXPECT_EQ(presents[i].time - presents[i - 1].time, 33u) << i;
-}
-
-// Every pass takes 40 ms, and its Escape query counts the tick that came
-// meanwhile: the next wait blocks until the tick after, so passes are two
-// periods apart instead of running back to back.
-TEST(GameLoop, APassOutlastingATickWaitsForTheNextTick) {
-    GameRun game;
-    game.onQuery = [&](int key) {
-        if (key == pf::vk::kEscape) game.system.Advance(40);
-    };
-    game.EscapeAfterPresent(10);
-    game.Run();
-    const auto& presents = game.system.presents;
-    ASSERT_EQ(presents.size(), 11u);
-    for (std::size_t i = 5; i < presents.size(); ++i)
-        EXPECT_EQ(presents[i].time - presents[i - 1].time, 66u) << i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        game.system.onPresent = [&](int i) {
+            if (i >= 3 && c.afterPresent > 0) game.system.Advance(c.afterPresent);
+            if (i == c.escapeAfter) game.system.PressKey(pf::vk::kEscape);
+        };
+        game.onQuery = [&](int, int key) {
+            if (key == pf::vk::kEscape && c.atEscape > 0) game.system.Advance(c.atEscape);
+        };
+        game.Run();
+        ASSERT_EQ(game.status, 0);
+        const auto& presents = game.system.presents;
+        if (c.presents) {
+            ASSERT_EQ(presents.size(), *c.presents);
+        }
+        if (c.gap) {
+            for (std::size_t i = 5; i < presents.size(); ++i)
+                EXPECT_EQ(presents[i].time - presents[i - 1].time, *c.gap) << i;
+        }
+        if (c.figureY) {
+            EXPECT_EQ(pipewalk::figureY, *c.figureY);
+        }
+        if (c.sleeps) {
+            EXPECT_EQ(game.system.sleeps.size(), *c.sleeps);
+        }
+    }
 }
 
 TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
@@ -171,35 +150,34 @@ TEST(GameLoop, EachMissingOrBrokenPictureStopsWithItsName) {
                               "img/rohre.png",
                               "img/bruch.png",
                               "img/walk.png"};
-    for (const char* picture : pictures) {
-        for (bool garbage : {false, true}) {
-            GameRun game;
-            if (garbage) {
-                testing_support::WriteBytes(picture, "this is no picture");
-            } else {
+    enum class Damage { Missing, Garbage, TooFewCells };
+    std::vector<std::pair<const char*, Damage>> cases;
+    for (const char* picture : pictures)
+        for (Damage damage : {Damage::Missing, Damage::Garbage})
+            cases.emplace_back(picture, damage);
+    cases.emplace_back("img/walk.png", Damage::TooFewCells);
+    for (auto [picture, damage] : cases) {
+        GameRun game;
+        switch (damage) {
+            case Damage::Missing:
                 std::remove(picture);
-            }
-            testing::internal::CaptureStderr();
-            game.Run();
-            std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(game.status, 1) << picture;
-            EXPECT_NE(err.find(picture), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(game.system.presents.size(), 3u) << "nothing drawn after the loading frame";
-            EXPECT_FALSE(game.system.windowOpen);
+                break;
+            case Damage::Garbage:
+                testing_support::WriteBytes(picture, "this is no picture");
+                break;
+            case Damage::TooFewCells:  // 74 x 21 holds two whole cells of 25 x 21, one too few
+                assets::WriteFile(picture, assets::EncodePng(pf::Surface(74, 21, 0xFFFFFFFF)));
+                break;
         }
+        testing::internal::CaptureStderr();
+        game.Run();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(game.status, 1) << picture;
+        EXPECT_NE(err.find(picture), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(game.system.presents.size(), 3u) << "nothing drawn after the loading frame";
+        EXPECT_FALSE(game.system.windowOpen);
     }
-}
-
-TEST(GameLoop, AFigurePictureWithTooFewCellsStops) {
-    GameRun game;
-    // 74 x 21 holds two whole cells of 25 x 21, one too few.
-    assets::WriteFile("img/walk.png", assets::EncodePng(pf::Surface(74, 21, 0xFFFFFFFF)));
-    testing::internal::CaptureStderr();
-    game.Run();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(game.status, 1);
-    EXPECT_NE(err.find("img/walk.png"), std::string::npos) << err;
 }
 
 }  // namespace

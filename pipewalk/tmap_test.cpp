@@ -11,6 +11,7 @@
 #include "pipewalk/twobble.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "tests/support/headless.h"
 #include "tests/support/pipewalk_fixture.h"
 
 namespace {
@@ -84,6 +85,18 @@ TEST(LevelGeneration, ScriptedDrawsGiveTheExactLevel) {
     EXPECT_EQ(pipewalk::map.Bytes()[8 * 9 + 1], 3);
 }
 
+// Every row a level can have, by its hole's column (2 to 8): a right exit at
+// the left edge and after the hole, a left exit before it and at the right edge.
+const std::vector<int> kRowWithHole[] = {
+    {3, 2, 0, 3, 1, 1, 1, 1, 1, 1, 1, 2},  //
+    {3, 1, 2, 0, 3, 1, 1, 1, 1, 1, 1, 2},  //
+    {3, 1, 1, 2, 0, 3, 1, 1, 1, 1, 1, 2},  //
+    {3, 1, 1, 1, 2, 0, 3, 1, 1, 1, 1, 2},  //
+    {3, 1, 1, 1, 1, 2, 0, 3, 1, 1, 1, 2},  //
+    {3, 1, 1, 1, 1, 1, 2, 0, 3, 1, 1, 2},  //
+    {3, 1, 1, 1, 1, 1, 1, 2, 0, 3, 1, 2},  //
+};
+
 TEST(LevelGeneration, InvariantsHoldForManySeeds) {
     Level level;
     std::vector<int> holeCount(12, 0);
@@ -100,20 +113,7 @@ TEST(LevelGeneration, InvariantsHoldForManySeeds) {
                 ASSERT_NE(h, HoleOf(i - 1)) << seed << " row " << i;
             }
             ++holeCount[h];
-            EXPECT_EQ(row[0], 3);
-            EXPECT_EQ(row[11], 2);
-            EXPECT_EQ(row[10], 1);
-            // The two edge rows, as they must read.
-            if (h == 2) {
-                EXPECT_EQ(row, (std::vector<int>{3, 2, 0, 3, 1, 1, 1, 1, 1, 1, 1, 2}));
-            }
-            if (h == 8) {
-                EXPECT_EQ(row, (std::vector<int>{3, 1, 1, 1, 1, 1, 1, 2, 0, 3, 1, 2}));
-            }
-            for (int j = 0; j < 12; ++j) {
-                int want = j == h ? 0 : j == h - 1 || j == 11 ? 2 : j == h + 1 || j == 0 ? 3 : 1;
-                ASSERT_EQ(row[j], want) << seed << " row " << i << " col " << j;
-            }
+            ASSERT_EQ(row, kRowWithHole[h - 2]) << seed << " row " << i;
         }
         ASSERT_GE(pipewalk::breakX, 50);
         ASSERT_LE(pipewalk::breakX, 499);

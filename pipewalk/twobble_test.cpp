@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/keys.h"
 #include "platform/window.h"
+#include "tests/support/headless.h"
 #include "tests/support/pipewalk_fixture.h"
 
 namespace {

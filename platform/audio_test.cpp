@@ -15,11 +15,14 @@
 #include "platform/startup.h"
 #include "platform/window.h"
 #include "tests/support/headless.h"
+#include "tests/support/hostile.h"
+#include "tests/support/scratch.h"
 #include "tests/support/sounds.h"
 
 namespace {
 
 using assets::Bytes;
+using testing_support::Cut;
 using testing_support::ToneOgg;
 
 std::optional<pf::Pcm> Decode(const Bytes& bytes, std::string& cause) {
@@ -58,10 +61,6 @@ void Reseal(Bytes& ogg, const Page& p) {
     ogg_page page{ogg.data() + p.at, static_cast<long>(p.headerSize),
                   ogg.data() + p.at + p.headerSize, static_cast<long>(p.size - p.headerSize)};
     ogg_page_checksum_set(&page);
-}
-
-Bytes Cut(const Bytes& bytes, std::size_t size) {
-    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size));
 }
 
 Bytes WithoutPage(const Bytes& ogg, const Page& p) {
@@ -209,20 +208,11 @@ TEST(AudioHostile, BrokenFilesGiveNoSoundAndNameFileAndCause) {
         {"absurd length", WithLastGranule(ogg, std::int64_t{1} << 40),
          "sound too long (1099511627776 frames of 2 channels, limit 67108864 samples)"},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string path = c.path;
-        if (path.empty()) {
-            path = dir.Path("case" + std::to_string(n++) + ".ogg");
-            assets::WriteFile(path, c.bytes);
-        }
-        const std::string prefix = "cannot load \"" + path + "\": ";
+    testing_support::ExpectEachRefused(dir, cases, ".ogg", [](const std::string& path) {
         std::string error;
         EXPECT_FALSE(pf::ReadSound(path, 44100, 2, error));
-        EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-    }
+        return error;
+    });
 }
 
 TEST(AudioHostile, FileOverTheSizeLimitIsRefusedUnread) {

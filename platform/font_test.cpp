@@ -2,33 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
-#include "platform/placement.h"
+#include "tests/support/glyphs.h"
 
 namespace {
 
-// Expected picture of `text` drawn at (x, y): glyphs 8 pixels apart, only 32..127 kept.
-pf::Surface Expected(const std::string& kept, int x, int y, std::uint32_t colour, int w, int h) {
-    pf::Surface s(w, h, pf::Argb(255, 0, 0, 0));
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(kept[k]));
-        for (int v = 0; v < 16; ++v)
-            for (int u = 0; u < 8; ++u)
-                if (rows[v] & (0x80 >> u)) s.At(x + static_cast<int>(k) * 8 + u, y + v) = colour;
-    }
-    return s;
-}
+using testing_support::DrawPinned;
 
 TEST(Font, TextIsPlacedGlyphByGlyphAndSkipsOtherCharacters) {
     struct Case {
         std::string text, kept;
     } cases[] = {
-        {"Loading...", "Loading..."},
-        {"A\tB\nC", "ABC"},    // control characters: no glyph, no advance
-        {"x\xc3\xa9y", "xy"},  // bytes above 127 too
-        {std::string("a\0b", 3), "ab"},
+        {"Lg7", "Lg7"},
+        {"L\tg\n7", "Lg7"},    // control characters: no glyph, no advance
+        {"7\xc3\xa9g", "7g"},  // bytes above 127 too
+        {std::string("7\0L", 3), "7L"},
     };
     for (const Case& c : cases) {
         pf::Surface target(120, 24, pf::Argb(255, 0, 0, 0));
@@ -37,40 +26,21 @@ TEST(Font, TextIsPlacedGlyphByGlyphAndSkipsOtherCharacters) {
         state.green = 200;
         state.blue = 30;
         pf::DrawTextOn(target, state, c.text, 2.0f, 3.0f);
-        pf::Surface want = Expected(c.kept, 2, 3, pf::Argb(255, 10, 200, 30), 120, 24);
+        pf::Surface want(120, 24, pf::Argb(255, 0, 0, 0));
+        DrawPinned(want, c.kept, 2, 3, pf::Argb(255, 10, 200, 30));
         EXPECT_EQ(target.pixels, want.pixels) << c.kept;
     }
 }
 
-// A few glyphs as drawn, against rows written out by hand: catches a changed
-// table, a reversed bit order or a shifted row, which pictures made from the
-// table itself cannot.
+// The glyphs as drawn against rows written out by hand: catches a changed
+// table, a reversed bit order or a shifted row.
 TEST(Font, GlyphsAsDrawnMatchRowsWrittenOutByHand) {
-    // 'L', 'g' and '7' side by side, 8 pixels apart.
-    const char* const rows[16] = {
-        "........................",  //
-        "........................",  //
-        "##..............#######.",  //
-        "##..............##...##.",  //
-        "##...................##.",  //
-        "##.......######......##.",  //
-        "##......##...##.....##..",  //
-        "##......##...##....##...",  //
-        "##......##...##...##....",  //
-        "##......##...##...##....",  //
-        "##......##...##...##....",  //
-        ".######..#####....##....",  //
-        ".............##.........",  //
-        ".............##.........",  //
-        "........######..........",  //
-        "........................",  //
-    };
     pf::Surface target(24, 16, pf::Argb(255, 0, 0, 0));
     pf::DrawTextOn(target, pf::DrawState{}, "Lg7", 0.0f, 0.0f);
     for (int y = 0; y < 16; ++y) {
         std::string drawn;
         for (int x = 0; x < 24; ++x) drawn += pf::RgbOf(target.At(x, y)) != 0 ? '#' : '.';
-        EXPECT_EQ(drawn, rows[y]) << "row " << y;
+        EXPECT_EQ(drawn, testing_support::kPinnedRows[y]) << "row " << y;
     }
 }
 
@@ -110,34 +80,24 @@ TEST(Font, TextPartlyOutsideTheBufferIsClippedExactly) {
     }
 }
 
-// Unscaled, unturned text at fractional and clipped positions, against the
-// placement rule applied pixel by pixel.
-TEST(Font, UnitScaleTextMatchesThePlacementRuleAtAnyPosition) {
-    const std::string text = "Hi, 0@W|";
-    const float spots[] = {0.0f, 2.5f, -3.25f, 7.75f, 0.4999f, -0.5f, 30.001f, 55.5f};
-    for (float x : spots) {
-        for (float y : spots) {
+// Unscaled, unturned text at fractional and clipped positions: every pixel
+// shows the glyph pixel under its centre, so the text lands on the whole
+// pixel below x - 0.5 rounded up.
+TEST(Font, UnitScaleTextLandsOnTheWholePixelUnderThePixelCentres) {
+    struct Spot {
+        float at;
+        int lands;
+    } spots[] = {{0.0f, 0},    {2.5f, 2},   {-3.25f, -3},  {7.75f, 8}, {0.4999f, 0},
+                 {0.5001f, 1}, {-0.5f, -1}, {30.001f, 30}, {55.5f, 55}};
+    for (const Spot& x : spots) {
+        for (const Spot& y : spots) {
             pf::Surface target(60, 40, pf::Argb(255, 0, 0, 0));
             pf::DrawState state;
             state.red = 7;
-            pf::DrawTextOn(target, state, text, x, y);
+            pf::DrawTextOn(target, state, "Lg7", x.at, y.at);
             pf::Surface want(60, 40, pf::Argb(255, 0, 0, 0));
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                const std::uint8_t* rows = pf::GlyphRows(static_cast<unsigned char>(text[k]));
-                const pf::Placement p =
-                    pf::Place(x + 8.0f * static_cast<float>(k), y, 0, 0, 8, 16, 1, 1, 0);
-                for (int sy = 0; sy < want.height; ++sy) {
-                    for (int sx = 0; sx < want.width; ++sx) {
-                        const double u = std::floor(pf::FrameU(p, sx, sy));
-                        const double v = std::floor(pf::FrameV(p, sx, sy));
-                        if (u < 0 || u >= 8 || v < 0 || v >= 16) continue;
-                        if (rows[static_cast<int>(v)] & (0x80u >> static_cast<int>(u))) {
-                            want.At(sx, sy) = pf::Argb(255, 7, 255, 255);
-                        }
-                    }
-                }
-            }
-            ASSERT_EQ(target.pixels, want.pixels) << x << "," << y;
+            DrawPinned(want, "Lg7", x.lands, y.lands, pf::Argb(255, 7, 255, 255));
+            ASSERT_EQ(target.pixels, want.pixels) << x.at << "," << y.at;
         }
     }
 }

@@ -15,11 +15,14 @@
 #include "assets/picture_writer.h"
 #include "platform/error.h"
 #include "tests/support/headless.h"
+#include "tests/support/hostile.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 using assets::Bytes;
 using pf::Argb;
+using testing_support::Cut;
 using Type = assets::PngOptions::Type;
 
 std::string Str(const Bytes& bytes) {
@@ -118,10 +121,6 @@ Bytes WithSofSize(Bytes jpeg, std::uint8_t sof, int width, int height) {
     jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
     jpeg[at + 8] = static_cast<std::uint8_t>(width);
     return jpeg;
-}
-
-Bytes Cut(const Bytes& bytes, std::size_t size) {
-    return Bytes(bytes.begin(), bytes.begin() + size);
 }
 
 Bytes Flipped(Bytes bytes, std::size_t at) {
@@ -524,23 +523,14 @@ TEST(ImageHostile, BrokenFilesGiveNoImageAndNameFileAndCause) {
          "truncated JPEG data"},
         {"jpeg SOF of zero height", Str(WithSofSize(jpeg, 0xC0, 32, 0)), "Empty JPEG image"},
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string path = c.path;
-        if (path.empty()) {
-            path = dir.Path("case" + std::to_string(n++) + ".png");
-            testing_support::WriteBytes(path, c.bytes);
-        }
-        const std::string prefix = "cannot load \"" + path + "\": ";
+    testing_support::ExpectEachRefused(dir, cases, ".png", [](const std::string& path) {
         std::string error;
         EXPECT_FALSE(pf::ReadPicture(path, error));
-        EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         pf::SetLastError("");
         EXPECT_FALSE(pf::LoadImage(path));
         EXPECT_EQ(pf::LastError(), error);
-    }
+        return error;
+    });
 }
 
 TEST(ImageHostile, FileOverTheSizeLimitIsRefusedUnread) {

@@ -47,14 +47,6 @@ TEST(Input, FocusLossAndRegainClearEverything) {
     }
 }
 
-TEST(Input, KeysHeldWhenTheWindowOpensCountAsUp) {
-    testing_support::Headless h;
-    h.system.PressKey(pf::vk::kLeft);
-    ASSERT_TRUE(pf::OpenWindow(32, 32));
-    EXPECT_FALSE(pf::KeyDown(pf::vk::kLeft));
-    EXPECT_EQ(pf::KeyHit(pf::vk::kLeft), 0);
-}
-
 // What SDL on X11 sends for Right around a reset of the input state, and what
 // polled input must make of it. `down` is whether the key is physically held
 // when the step is handled (what KeysDown reports then).
@@ -63,10 +55,12 @@ TEST(Input, AKeyHeldAtAResetCountsOnlyAfterItsReleaseAndANewPress) {
         Kind kind;
         bool repeat;
         bool down;
+        bool handled = true;  // false: left pending for what comes next
     };
     const Step open = {Kind::Other, false, true};  // the window opens
     const Step openUp = {Kind::Other, false, false};
     const Step fresh = {Kind::KeyDown, false, true};
+    const Step queued = {Kind::KeyDown, false, true, false};
     const Step again = {Kind::KeyDown, true, true};
     const Step up = {Kind::KeyUp, false, false};
     const Step gained = {Kind::FocusGained, false, true};
@@ -76,6 +70,7 @@ TEST(Input, AKeyHeldAtAResetCountsOnlyAfterItsReleaseAndANewPress) {
         bool held;
         int hits;
     } cases[] = {
+        {"pressed before the window opens, handled after it", {queued, open}, false, 0},
         {"held while opening: first down looks fresh, then repeats",
          {open, fresh, again, again},
          false,
@@ -121,7 +116,7 @@ TEST(Input, AKeyHeldAtAResetCountsOnlyAfterItsReleaseAndANewPress) {
                 continue;
             }
             h.system.Push({step.kind, pf::vk::kRight, step.repeat});
-            h.platform->PumpMessages();
+            if (step.handled) h.platform->PumpMessages();
         }
         EXPECT_EQ(pf::KeyDown(pf::vk::kRight), c.held);
         EXPECT_EQ(pf::KeyHit(pf::vk::kRight), c.hits);

@@ -24,8 +24,12 @@ TEST(Mixer, SumsVoicesWithSaturation) {
         {"two over the top", {30000, 30000}, 32767},
         {"two under the bottom", {-30000, -30000}, -32768},
         {"extremes cancel", {32767, -32768}, -1},
-        // Saturated once, after the whole sum: not clipped on the way.
+        // Saturated once, after the whole sum: not clipped on the way. Both
+        // orders, so that one of them overflows half-way whichever way they are summed.
         {"three, clipped only at the end", {30000, 30000, -30000}, 30000},
+        {"three the other way round", {-30000, 30000, 30000}, 30000},
+        {"three under the bottom on the way", {30000, -30000, -30000}, -30000},
+        {"three under the bottom, other way round", {-30000, -30000, 30000}, -30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,8 +59,11 @@ void Platform::Dispatch(const SysEvent& event) {
                 system.KeepDisplayAwake(event.kind == SysEvent::Kind::FocusGained);
             break;
         case SysEvent::Kind::TimerTick:
-            timers.Tick(event.timer);
+            timers.Tick(event.timer, event.serial);
             break;
+        case SysEvent::Kind::WindowGone:
+            trace.Handled(event);
+            Stop("the window was destroyed from outside");
         case SysEvent::Kind::CloseRequest:  // swallowed: only the game's own keys end it
         case SysEvent::Kind::Other:
             break;
@@ -82,10 +85,6 @@ void InitFacilities() {
     // The picture and sound decoders need no preparation.
     if (!platform.audio) platform.audio = std::make_unique<AudioOutput>(platform.system);
     platform.facilitiesReady = true;
-}
-
-void RegisterType(const std::string& name) {
-    Platform::Current().types.push_back(name);
 }
 
 }  // namespace pf

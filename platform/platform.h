@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/input.h"
 #include "platform/random.h"
@@ -47,8 +46,6 @@ class Platform {
     // Test observer: called with the key code at the start of every key query.
     std::function<void(int)> onKeyQuery;
     bool facilitiesReady = false;
-    bool mainBodyRan = false;
-    std::vector<std::string> types;  // the game's registered types, in order
 
     // Handles every pending message.
     void PumpMessages();
@@ -68,8 +65,5 @@ class Platform {
 // decoders, the sound output (available, opened by the first sound
 // operation), the sound decoder; drawing and polled input come with the window.
 void InitFacilities();
-
-// Registers a game type by name. Nothing reads the registry but tests.
-void RegisterType(const std::string& name);
 
 }  // namespace pf

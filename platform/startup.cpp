@@ -45,6 +45,7 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     platform.trace.SetStops(std::getenv(kTraceStopVariable));
     int status = 0;
     try {
+        // The only call of the main body: one run per process.
         mainBody();
     } catch (const EndRequest&) {
         status = 0;

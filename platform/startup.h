@@ -25,7 +25,7 @@ void EnterProgramFolder();
 // Thrown by EndProgram(); caught by RunProgram (tests may catch it too).
 struct EndRequest {};
 
-// Runs `mainBody` on a platform over `system` with the window style `style`.
+// Runs `mainBody` once on a platform over `system` with the window style `style`.
 // Returns the exit status: 0 at the regular end or after EndProgram(), 1 after
 // an orderly stop (its message on stderr, prefixed by `program`). The event
 // trace goes to the file that GAMES_TRACE names, if any (platform/trace.h).

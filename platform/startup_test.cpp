@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/system_scripted.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace {
@@ -50,6 +51,22 @@ TEST(Startup, OrderlyStopPrintsTheMessageAndReturnsOne) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "game: cannot load \"img/x.png\": no such file\n");
+    EXPECT_FALSE(system.windowOpen);
+}
+
+TEST(Startup, WindowDestroyedFromOutsideIsAnOrderlyStop) {
+    pf::ScriptedSystem system;
+    system.PushAt(system.now + 100, {pf::SysEvent::Kind::WindowGone});
+    testing::internal::CaptureStderr();
+    int status = pf::RunProgram("game", system, [&]() -> int {
+        pf::InitFacilities();
+        EXPECT_TRUE(pf::OpenWindow(40, 30));
+        pf::TimerRef timer = pf::CreateTimer(30.0f);
+        for (;;) pf::WaitTimer(*timer);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "game: the window was destroyed from outside\n");
     EXPECT_FALSE(system.windowOpen);
 }
 

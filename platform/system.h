@@ -22,12 +22,14 @@ struct SysEvent {
         FocusGained,   // the window got it back
         TimerTick,     // timer: slot of the periodic timer that ticked
         CloseRequest,  // close box, window-manager close, Alt+F4
+        WindowGone,    // the window was destroyed from outside (not by CloseWindow)
         Other,         // anything else the system delivered (expose, mouse, ...)
     };
     Kind kind = Kind::Other;
     int key = 0;
     bool repeat = false;
     int timer = -1;
+    std::uint32_t serial = 0;  // TimerTick: the serial its timer was started with
 };
 
 // Format of the sound output: signed 16-bit samples in host byte order,
@@ -87,8 +89,10 @@ class System {
     virtual std::uint32_t* WindowPixels() { return nullptr; }
     virtual void CloseWindow() = 0;
 
-    // Starts posting TimerTick events for `slot` every `periodMs` ms from now.
-    virtual bool StartTimer(int slot, std::uint32_t periodMs) = 0;
+    // Starts posting TimerTick events for `slot` every `periodMs` ms from now,
+    // each carrying `serial`. Ticks posted before a stop may still be queued
+    // after it: the serial tells them from those of a later start.
+    virtual bool StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) = 0;
     virtual void StopTimer(int slot) = 0;
 
     // Refuses (true) or allows again (false) the screen saver and monitor

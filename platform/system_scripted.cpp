@@ -35,6 +35,7 @@ void ScriptedSystem::Release() {
                 SysEvent tick;
                 tick.kind = SysEvent::Kind::TimerTick;
                 tick.timer = slot;
+                tick.serial = timer.serial;
                 pending_.push_back(tick);
                 timer.next += timer.period;
                 break;
@@ -120,13 +121,15 @@ void ScriptedSystem::Present(const std::uint32_t* pixels, int width, int height)
     if (onPresent) onPresent(static_cast<int>(presents.size()) - 1);
 }
 
-bool ScriptedSystem::StartTimer(int slot, std::uint32_t periodMs) {
+bool ScriptedSystem::StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) {
     if (failTimer) return false;
-    timers_[slot] = Periodic{periodMs, now + periodMs};
+    timers_[slot] = Periodic{periodMs, now + periodMs, serial};
     return true;
 }
 
 void ScriptedSystem::StopTimer(int slot) {
+    // A timer thread would have queued the ticks due so far: they stay queued.
+    Release();
     timers_.erase(slot);
 }
 

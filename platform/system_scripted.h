@@ -38,7 +38,7 @@ class ScriptedSystem : public System {
     bool OpenWindow(const WindowRequest& request, std::string& error) override;
     void Present(const std::uint32_t* pixels, int width, int height) override;
     void CloseWindow() override { windowOpen = false; }
-    bool StartTimer(int slot, std::uint32_t periodMs) override;
+    bool StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) override;
     void StopTimer(int slot) override;
     void KeepDisplayAwake(bool awake) override;
     bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
@@ -91,6 +91,7 @@ class ScriptedSystem : public System {
     struct Periodic {
         std::uint32_t period = 0;
         std::uint32_t next = 0;
+        std::uint32_t serial = 0;
     };
     // Moves due events (timer ticks, scheduled ones) into the pending queue.
     void Release();

@@ -32,7 +32,7 @@ class SdlSystem : public System {
     void Present(const std::uint32_t* pixels, int width, int height) override;
     std::uint32_t* WindowPixels() override;
     void CloseWindow() override;
-    bool StartTimer(int slot, std::uint32_t periodMs) override;
+    bool StartTimer(int slot, std::uint32_t periodMs, std::uint32_t serial) override;
     void StopTimer(int slot) override;
     void KeepDisplayAwake(bool awake) override;
     bool OpenAudio(AudioFormat& format, AudioCallback callback, void* user,
@@ -44,12 +44,20 @@ class SdlSystem : public System {
     struct TimerState;  // shared with SDL's timer thread
 
   private:
-    // The window's frame in memory shared with the X server, when the server
-    // offers it and its pixels have the back buffer's layout; else frames go
-    // through SDL's window surface.
-    struct SharedFrame;
-    std::unique_ptr<SharedFrame> OpenSharedFrame(int width, int height);
-    std::unique_ptr<SharedFrame> frame_;
+    // The window's frame of our own in the back buffer's layout: in memory
+    // shared with the X server (`shared`), else in ours, put with each present.
+    // Without MIT-SHM on the server frames go through SDL's window surface.
+    struct WindowFrame;
+    struct WindowFrameDeleter {  // defined with the window, where the frame is complete
+        void operator()(WindowFrame* frame) const;
+    };
+    using WindowFramePtr = std::unique_ptr<WindowFrame, WindowFrameDeleter>;
+    WindowFramePtr OpenFrame(int width, int height, bool shared);
+    WindowFramePtr frame_;
+
+    // True once after an X error said that someone else destroyed the open window.
+    bool TakeWindowGone();
+    bool windowGoneTaken_ = false;
 
     // Whether SDL could have an event to hand out: one in its queue or in
     // Xlib's, bytes from the X server, or its own deferred work due.

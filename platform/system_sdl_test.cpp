@@ -22,7 +22,7 @@
 #include "platform/error.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 #include "tests/support/sounds.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST(SdlSystemTimer, StoppingWhileATickIsUnderWay) {
     ASSERT_TRUE(system.Init(error)) << error;
     pf::SysEvent event;
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_TRUE(system.StartTimer(0, 1));
+        ASSERT_TRUE(system.StartTimer(0, 1, static_cast<std::uint32_t>(i)));
         bool ticked = false;
         while (!ticked) {
             while (!ticked && system.Poll(event)) {

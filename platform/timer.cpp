@@ -22,9 +22,10 @@ void TimerTable::Detach(int slot) {
     if (slot >= 0 && slot < kMaxTimers) slots_[slot].reset();
 }
 
-void TimerTable::Tick(int slot) {
+void TimerTable::Tick(int slot, std::uint32_t serial) {
     if (slot < 0 || slot >= kMaxTimers) return;
-    if (TimerRef timer = slots_[slot].lock()) ++timer->ticks;
+    TimerRef timer = slots_[slot].lock();
+    if (timer && timer->serial == serial) ++timer->ticks;
 }
 
 namespace {
@@ -57,7 +58,8 @@ TimerRef CreateTimer(float frequency) {
     timer->frequency = frequency;
     timer->periodMs = static_cast<std::uint32_t>(1000.0 / static_cast<double>(frequency));
     timer->slot = slot;
-    if (!platform.system.StartTimer(slot, timer->periodMs)) {
+    timer->serial = platform.timers.NewSerial();
+    if (!platform.system.StartTimer(slot, timer->periodMs, timer->serial)) {
         timer->slot = -1;
         SetLastError("cannot create a timer: the system refused a periodic timer");
         return nullptr;

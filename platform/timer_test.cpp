@@ -24,11 +24,22 @@ TEST(Timer, PeriodIsWholeMillisecondsOfTheFrequency) {
     }
 }
 
-TEST(Timer, BadFrequenciesFailWithAMessage) {
-    testing_support::Headless h;
-    for (float hz : {0.0f, -5.0f, 2000.0f}) {
-        EXPECT_FALSE(pf::CreateTimer(hz)) << hz;
-        EXPECT_NE(pf::LastError().find("timer"), std::string::npos);
+TEST(Timer, BadFrequenciesAndASystemRefusalFailWithAMessage) {
+    struct Case {
+        float hz;
+        bool systemRefuses;
+        const char* fragment;
+    } cases[] = {
+        {0.0f, false, "timer"},
+        {-5.0f, false, "timer"},
+        {2000.0f, false, "timer"},
+        {30.0f, true, "refused"},
+    };
+    for (const Case& c : cases) {
+        testing_support::Headless h;
+        h.system.failTimer = c.systemRefuses;
+        EXPECT_FALSE(pf::CreateTimer(c.hz)) << c.hz;
+        EXPECT_NE(pf::LastError().find(c.fragment), std::string::npos) << pf::LastError();
     }
 }
 
@@ -104,11 +115,21 @@ TEST(Timer, WaitHandlesOtherMessagesWhileBlocked) {
     EXPECT_EQ(h.platform->input.PeekHits(27), 1);
 }
 
-TEST(Timer, SystemRefusalFails) {
+// Ticks of a stopped timer still queued when a new timer takes its slot: the
+// new timer's first wait blocks for its own first tick and counts only that.
+TEST(Timer, QueuedTicksOfAStoppedTimerDoNotReachTheNextOne) {
     testing_support::Headless h;
-    h.system.failTimer = true;
-    EXPECT_FALSE(pf::CreateTimer(30.0f));
-    EXPECT_NE(pf::LastError().find("refused"), std::string::npos);
+    pf::TimerRef fast = pf::CreateTimer(500.0f);
+    ASSERT_TRUE(fast);
+    const int slot = fast->slot;
+    h.system.Advance(30);  // 15 ticks queued, none handled
+    fast.reset();
+    const std::uint32_t start = h.system.now;
+    pf::TimerRef slow = pf::CreateTimer(2.0f);
+    ASSERT_TRUE(slow);
+    ASSERT_EQ(slow->slot, slot);  // the freed slot, where the old ticks point
+    EXPECT_EQ(pf::WaitTimer(*slow), 1u);
+    EXPECT_EQ(h.system.now, start + 500);
 }
 
 }  // namespace

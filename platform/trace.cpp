@@ -137,6 +137,9 @@ void Trace::Handled(const SysEvent& event) {
         case SysEvent::Kind::CloseRequest:
             Write("close request");
             break;
+        case SysEvent::Kind::WindowGone:
+            Write("window gone");
+            break;
         case SysEvent::Kind::TimerTick:
         case SysEvent::Kind::Other:
             break;

@@ -15,6 +15,7 @@
 #include "platform/system_scripted.h"
 #include "platform/window.h"
 #include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 
 namespace {
 

@@ -18,15 +18,15 @@ namespace {
 TEST(Window, OpeningPlacesClearsAndPresentsBlackTwice) {
     struct Case {
         int deskW, deskH, x, y;
-    } cases[] = {{1024, 768, 112, 84},
-                 {1280, 1024, 240, 212},
-                 {801, 601, 0, 0},
-                 {640, 480, -80, -60},
-                 {799, 599, -1, -1}};
+        bool known = true;  // false: the system cannot tell the desktop's size
+    } cases[] = {{1024, 768, 112, 84}, {1280, 1024, 240, 212},
+                 {801, 601, 0, 0},     {640, 480, -80, -60},
+                 {799, 599, -1, -1},   {0, 0, 0, 0, false}};  // unknown: at the corner
     for (const Case& c : cases) {
         pf::ScriptedSystem system;
         system.desktopWidth = c.deskW;
         system.desktopHeight = c.deskH;
+        system.desktopKnown = c.known;
         pf::Platform platform(system);
         pf::InitFacilities();
         ASSERT_TRUE(pf::OpenWindow(800, 600, 0, 60, 0));
@@ -51,6 +51,7 @@ TEST(Window, RefusedRequestsOpenNothingAndSayWhy) {
     struct Case {
         int width, height, depth;
         const char* fragment;
+        bool systemRefuses = false;
     } cases[] = {
         {0, 600, 0, "cannot open a window of 0 x 600 pixels"},
         {800, 0, 0, "cannot open a window of 800 x 0 pixels"},
@@ -58,10 +59,12 @@ TEST(Window, RefusedRequestsOpenNothingAndSayWhy) {
         {pf::kMaxImageSide + 1, 600, 0, "pixels"},
         {800, 600, 16, "only windowed mode (depth 0)"},
         {800, 600, 32, "only windowed mode (depth 0)"},
+        {800, 600, 0, "cannot open the window", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
         pf::ScriptedSystem system;
+        system.failWindow = c.systemRefuses;
         pf::Platform platform(system);
         pf::InitFacilities();
         EXPECT_FALSE(pf::OpenWindow(c.width, c.height, c.depth));
@@ -69,28 +72,9 @@ TEST(Window, RefusedRequestsOpenNothingAndSayWhy) {
         EXPECT_FALSE(system.windowOpen);
         EXPECT_TRUE(system.presents.empty());
         EXPECT_FALSE(pf::WindowOpen());
+        system.failWindow = false;
         EXPECT_TRUE(pf::OpenWindow(800, 600)) << "a refused request leaves nothing behind";
     }
-}
-
-TEST(Window, SystemRefusalGivesAMessage) {
-    pf::ScriptedSystem system;
-    system.failWindow = true;
-    pf::Platform platform(system);
-    pf::InitFacilities();
-    EXPECT_FALSE(pf::OpenWindow(800, 600));
-    EXPECT_NE(pf::LastError().find("cannot open the window"), std::string::npos);
-    EXPECT_FALSE(pf::WindowOpen());
-}
-
-TEST(Window, UnknownDesktopPutsTheWindowAtTheCorner) {
-    pf::ScriptedSystem system;
-    system.desktopKnown = false;
-    pf::Platform platform(system);
-    pf::InitFacilities();
-    ASSERT_TRUE(pf::OpenWindow(800, 600));
-    EXPECT_EQ(system.window.x, 0);
-    EXPECT_EQ(system.window.y, 0);
 }
 
 TEST(Window, DisplayKeptAwakeOnlyWhileAnAskingWindowHasTheFocus) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libx11-dev libxext-dev libxfixes-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev
+  libsdl2-dev libx11-dev libxext-dev libxcb-shm0-dev libx11-xcb-dev libxfixes-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   googletest libgtest-dev libbenchmark-dev libpixman-1-dev
   clang libclang-rt-14-dev clang-format

@@ -1,7 +1,5 @@
 #include "tests/support/ballshoot_fixture.h"
 
-#include <filesystem>
-
 #include "assets/picture_writer.h"
 #include "tests/support/sounds.h"
 
@@ -23,7 +21,6 @@ pf::Surface Player() {
 }  // namespace
 
 BallshootFixture::BallshootFixture() {
-    previous_ = std::filesystem::current_path().string();
     static const assets::Bytes title = assets::EncodeJpeg(pf::Surface(640, 480, C::kTitle), 95);
     static const assets::Bytes background =
         assets::EncodeJpeg(pf::Surface(640, 480, C::kBackground), 95);
@@ -38,26 +35,12 @@ BallshootFixture::BallshootFixture() {
     assets::WriteFile(dir.Path("pl.png"), player);
     for (const char* name : {"ex.ogg", "sh.ogg", "bgm.ogg"})
         assets::WriteFile(dir.Path(name), tone);
-    std::filesystem::current_path(dir.root);
-}
-
-BallshootFixture::~BallshootFixture() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
 }
 
 void BallshootFixture::Write(const std::string& name, const pf::Surface& picture) {
     bool jpeg = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
     assets::WriteFile(dir.Path(name),
                       jpeg ? assets::EncodeJpeg(picture, 95) : assets::EncodePng(picture));
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16}) {
-        int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-        if (d < -tolerance || d > tolerance) return false;
-    }
-    return true;
 }
 
 }  // namespace testing_support

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/surface.h"
-#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 
 namespace testing_support {
 
@@ -31,19 +31,12 @@ class BallshootFixture {
   public:
     static constexpr int kSoundFrames = 2205;  // 0.1 s at 22050 Hz
 
-    BallshootFixture();   // writes the files and enters the folder
-    ~BallshootFixture();  // returns to the previous directory
+    BallshootFixture();  // writes the files into its folder, the current directory
 
     // Replaces one picture with `picture` as PNG (or JPEG when the name says so).
     void Write(const std::string& name, const pf::Surface& picture);
 
-    TempDir dir;
-
-  private:
-    std::string previous_;
+    WorkingDir dir;
 };
-
-// True when every channel of a and b differs by at most `tolerance`.
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 6);
 
 }  // namespace testing_support

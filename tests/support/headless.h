@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -23,17 +22,5 @@ class Headless {
     pf::Surface& Back();
     std::uint32_t Pixel(int x, int y);  // back buffer pixel, 0xAARRGGBB
 };
-
-// A scratch folder for files a test writes, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    std::string Path(const std::string& name) const { return root + "/" + name; }
-    std::string root;
-};
-
-// Writes bytes (or text) to a file, creating parent folders.
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace testing_support

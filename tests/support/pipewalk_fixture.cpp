@@ -1,9 +1,5 @@
 #include "tests/support/pipewalk_fixture.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "assets/picture_writer.h"
 
 namespace testing_support {
@@ -21,7 +17,6 @@ pf::Surface Tile(std::uint32_t colour) {
 
 PipewalkFixture::PipewalkFixture() {
     using C = PipewalkColours;
-    previous_ = std::filesystem::current_path().string();
     assets::WriteFile(dir.Path("img/back.jpg"),
                       assets::EncodeJpeg(pf::Surface(800, 600, C::kBackground), 95));
     assets::WriteFile(dir.Path("img/map/rohr.png"), assets::EncodePng(Tile(C::kPipe)));
@@ -40,12 +35,6 @@ PipewalkFixture::PipewalkFixture() {
         for (int y = 0; y < 21; ++y)
             for (int x = 1; x < 25; ++x) walk.At(cell * 25 + x, y) = C::kFigure - cell;
     assets::WriteFile(dir.Path("img/walk.png"), assets::EncodePng(walk));
-    std::filesystem::current_path(dir.root);
-}
-
-PipewalkFixture::~PipewalkFixture() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
 }
 
 }  // namespace testing_support

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 
 namespace testing_support {
 
@@ -30,13 +30,9 @@ struct PipewalkColours {
 
 class PipewalkFixture {
   public:
-    PipewalkFixture();   // writes the pictures and enters the folder
-    ~PipewalkFixture();  // returns to the previous directory
+    PipewalkFixture();  // writes the pictures into its folder, the current directory
 
-    TempDir dir;
-
-  private:
-    std::string previous_;
+    WorkingDir dir;
 };
 
 }  // namespace testing_support
