@@ -591,6 +591,7 @@ check_close_ignored() {
 # destroy_window WIN: destroys the window from outside, as a session tool or
 # a crashed window manager may.
 destroy_window() {
+    act_delay
     timeout "$DEADLINE" xdotool windowclose "$1" >/dev/null 2>&1 || fail "cannot destroy window $1"
 }
 
