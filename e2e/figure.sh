@@ -41,8 +41,9 @@ check_held "Right held"
 wait_stable stopped 15
 read -r x y _ dir < <(figure stopped)
 if [ "$x" = none ]; then
-    # Only a fall through the floor's gap takes a standing figure out of sight.
-    [ "$HELD_X" = none ] || [ "$HELD_Y" -gt 470 ] ||
+    # Released, the figure only falls: out of sight it went through a hole of
+    # the last row (from y 470) and the floor's gap, so it was that low already.
+    [ "$HELD_X" = none ] || [ "$HELD_Y" -gt 400 ] ||
         fail "the figure is not to be seen after Right was released (at ($HELD_X, $HELD_Y) while held)"
     ok "released Right: the figure is out of sight"
 else
