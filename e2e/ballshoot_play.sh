@@ -1,69 +1,65 @@
 #!/usr/bin/env bash
 # ballshoot played with real keys: the title picture, then Right starts the
-# game with the score line "Stage 1 - Punkte: 0"; the balls move; a shot fired
-# with Left held and Right hit is seen rising above where the player stood;
-# shots fired at the balls raise the points; Escape ends the game with status
-# 0. Every check reads end states and changes that cannot be missed; how fast
-# anything moves, frame by frame, is the headless tests' business.
+# game with the score line "Stage 1 - Punkte: 0"; a shot fired with Left held
+# and Right hit is seen rising above where the player stands; shots fired at
+# the balls raise the points; the balls move; Escape ends the game with
+# status 0. How fast anything moves, frame by frame, is the headless tests'
+# business.
+#
+# The first checks need the game at known frames of its start, so the game
+# stops itself there (TRACE_STOP) and waits for this script, however slow it
+# is: counted from the lines of Right going down, the 1st (on the title) stops
+# it at once, so that Right is up again before the first frame and the player
+# stands at x 320; 20 frames later it stops for the score line; Left's first
+# stops it 1 frame later; the 2nd fires the first shot and stops it 12 and 14
+# frames later for the rise; each later one, Right pressed again while the
+# game is stopped, fires a shot and stops it 3 frames later. The player holds
+# both keys from the first shot on, so it stands still: alone, either key
+# would walk it as fast as the clock allows.
 source "$(dirname "$0")/lib.sh"
 use_game ballshoot
 source "$(dirname "$0")/lib_ballshoot.sh"
 
-# stopped_score NAME: reads the score line while the game is stopped (SIGSTOP);
-# the screenshot then shows frame PRESENTS or PRESENTS + 1 (presented, not yet
-# traced).
-stopped_score() {
-    kill -STOP "$GAME_PID"
-    trace_read
-    score_text "$1"
-    kill -CONT "$GAME_PID"
-}
+STREAM=30  # the most shots fired at the first ball
+TRACE_STOP="key down 39@1+0;key down 39@1+20;key down 37@1+1;key down 39@2+12;key down 39@2+14"
+for ((k = 3; k < 3 + STREAM; k++)); do TRACE_STOP+=";key down 39@$k+3"; done
 
-# stopped_shot NAME: a screenshot taken while the game is stopped.
-stopped_shot() {
-    kill -STOP "$GAME_PID"
-    shot "$1"
-    kill -CONT "$GAME_PID"
+# stopped_at N: waits until the game has stopped itself, N presents after the
+# key line waited for last.
+stopped_at() {
+    wait_stopped
+    [ "$PRESENTS" -eq $((MATCH_PRESENTS + $1)) ] ||
+        fail "$GAME stopped after present $PRESENTS, expected $((MATCH_PRESENTS + $1))"
 }
 
 start_xvfb 1024x768
+start_game
+wait_window
+wait_title
+focus "$WIN"
+trace_mark
+key_down Right
+trace_wait '^key down 39$'
+stopped_at 0
+key_up Right
+continue_game
 
 # The first ball starts at x 100 and moves 3 px a frame: in its first 60
-# frames its box stays left of x 304, so it cannot touch the player (at x 320
-# or right of it) and cost a point. It covers the score line at first and is
-# below it from frame 16 on. A screenshot that this script could not take
-# within those frames proves nothing, and the game is started again.
-end=$(deadline $((3 * DEADLINE)))
-until
-    start_game
-    wait_window
-    wait_title
-    start_play
-    first=$MATCH_PRESENTS
-    wait_presents 20 "$first"
-    stopped_score start
-    [ $((PRESENTS + 1 - first)) -le 60 ]
-do
-    echo "note: the score line was read $((PRESENTS - first)) frames into the game; again"
-    quit_with_escape
-    past "$end" && fail "this script was held up too long to read the first score line, in every attempt"
-done
+# frames its box stays left of x 304, so it cannot touch the player (at x 320)
+# nor cover a shot fired from there. It covers the score line at first and is
+# below it from frame 16 on.
+stopped_at 20
+score_text start
 [ "$SCORE_TEXT" = "Stage 1 - Punkte: 0" ] ||
     fail "the score line at the start reads \"$SCORE_TEXT\", expected \"Stage 1 - Punkte: 0\""
 ok "Right on the title starts the game: \"$SCORE_TEXT\""
 
-# At least one frame lies between the two screenshots, and a ball moves 3 px
-# sideways and turns in every frame; nothing else moves while no key is held.
-shot moving-1
-wait_presents 2
-shot moving-2
-cmp -s "$WORK/moving-1.png" "$WORK/moving-2.png" && fail "the picture is the same two frames later"
-ok "the balls move"
-
-# One shot: Left held, Right hit. It starts 24 px right of the player's left
-# edge, which is on the 16 px grid, and its top goes up from 336 in steps of
-# 10 px a frame. It may be missed (hit by a ball, already too high, behind a
-# ball): then another.
+# One shot: Left goes down (the frame that takes it moves the player 16 px
+# left at most), then Right, and the frame that takes Right fires; with both
+# held the player stands still. The shot starts 24 px right of the player's
+# left edge, which is on the 16 px grid, and its top goes up from 336 in
+# steps of 10 px a frame; by frame 12 it is up in the dark sky, where it
+# stands out.
 rising() {
     local x1 y1 x2 y2 px
     "$BALLSHOOT_CHECK" shots "$WORK/rise-1.png" "$PROGRAM_DIR" >"$WORK/rise-1.txt" || fail "ballshoot_check shots failed"
@@ -84,44 +80,49 @@ rising() {
     done <"$WORK/rise-1.txt"
     return 1
 }
-end=$(deadline $((3 * DEADLINE)))
-until
-    focus "$WIN"
-    trace_mark
-    key_down Left
-    trace_wait '^key down 37$'
-    press Right
-    trace_wait '^key up 39$'
-    key_up Left
-    trace_wait '^key up 37$'
-    stopped_shot rise-1
-    wait_presents 2
-    stopped_shot rise-2
-    rising
-do
-    past "$end" && fail "no shot was seen rising in $((3 * DEADLINE)) s of firing"
-done
-ok "a shot rises above where the player stood ($RISE)"
-
-# Left held walks the player to the left wall, Right hit fires: a stream of
-# shots at x 24, which every ball meets as it turns at that wall. Points come
-# only from hits (a ball touching the player takes them away).
-focus "$WIN"
 trace_mark
 key_down Left
+continue_game
 trace_wait '^key down 37$'
-end=$(deadline $((3 * DEADLINE)))
-while :; do
-    press Right
-    trace_wait '^key up 39$'
-    wait_presents 1
+stopped_at 1
+trace_mark
+key_down Right
+continue_game
+trace_wait '^key down 39$'
+stopped_at 12
+shot rise-1
+continue_game
+stopped_at 14
+shot rise-2
+rising || fail "no shot rising in the screenshots of frames 12 and 14 after firing: $(tr '\n' ';' <"$WORK/rise-1.txt") then $(tr '\n' ';' <"$WORK/rise-2.txt")"
+ok "a shot rises above where the player stands ($RISE)"
+
+# More shots from there, one every 3 frames, each a fresh Right with Left held:
+# the shots fill the column above the player, so the first ball, which passes
+# over it high up, meets one. Points come only from hits.
+for ((k = 1; ; k++)); do
     score_text score
     [[ $SCORE_TEXT =~ $SCORE_RE ]] && [ "${BASH_REMATCH[2]}" -gt 0 ] && break
-    past "$end" && fail "no points within $((3 * DEADLINE)) s of shooting (score line \"$SCORE_TEXT\")"
+    [ "$k" -le "$STREAM" ] ||
+        fail "no points after $STREAM shots at the first ball (score line \"$SCORE_TEXT\")"
+    trace_mark
+    key_again Right
+    continue_game
+    trace_wait '^key down 39$'
+    stopped_at 3
 done
+ok "shots at the balls raise the points: \"$SCORE_TEXT\" after $((k - 1)) more shots"
+key_up Right
 key_up Left
-trace_wait '^key up 37$'
-ok "shots at the balls raise the points: \"$SCORE_TEXT\""
+continue_game
+
+# At least one frame lies between the two screenshots, and a ball moves 3 px
+# sideways and turns in every frame.
+shot moving-1
+wait_presents 2
+shot moving-2
+cmp -s "$WORK/moving-1.png" "$WORK/moving-2.png" && fail "the picture is the same two frames later"
+ok "the balls move"
 
 quit_with_escape
 ok "Escape ends the game with status 0"

@@ -44,15 +44,8 @@ ok "the figure stays at x 220 while Right stays held and repeats"
 trace_mark
 key_up Right
 trace_wait '^key up 39$'
-key_down Right
-trace_wait '^key down 39$'
-end=$(deadline)
-until shot walk && read -r x _ < <(figure walk) && [ "$x" != none ] && [ "$x" -gt 220 ]; do
-    game_running "walking"
-    past "$end" && fail "Right released and pressed again did not walk the figure (x $x)"
-done
-key_up Right
-ok "Right released and pressed again walks the figure (x $x)"
+walk_held walk
+check_held "Right released and pressed again"
 
 quit_with_escape
 ok "Escape ends the game with status 0"

@@ -18,6 +18,15 @@
 # something did not happen, wait for a number of presents and compare
 # screenshots taken before and after them.
 #
+# Where a check needs the game held at a known frame, the game stops itself
+# there (TRACE_STOP, see platform/trace.h) and waits for the script however
+# long it takes; the script never has to be quick.
+#
+# E2E_DELAY_MS (default 0): every helper that acts on the game (a key down or
+# up, a focus change, a stop or continue, a signal, a screenshot) first
+# sleeps that long, as a slow script on a loaded machine would. Every check
+# must hold with any delay.
+#
 # The helpers keep their state in globals (WIN, PROBE_VALUE, TRACE_*,
 # PRESENTS, STATUS): call them directly, never inside $(...).
 # Every process started here is ended on exit, whatever the outcome.
@@ -34,6 +43,8 @@ GAME_PID= RUN=0 WIN= STATUS=
 PROBE_PID= PROBE_IN= PROBE_OUT= PROBE_VALUE=
 TRACE= TRACE_FD= TRACE_LINES=() TRACE_PRESENTS=() TRACE_PART= TRACE_MARK=0
 PRESENTS=0 MATCH_PRESENTS=0
+TRACE_STOP=  # GAMES_TRACE_STOP for the next start_game
+E2E_DELAY_MS=${E2E_DELAY_MS:-0}
 
 # Only the processes this script started, by their ids, the X server last.
 cleanup() {
@@ -70,6 +81,8 @@ fail() {
 
 ok() { echo "ok: $*"; }
 
+[[ $E2E_DELAY_MS =~ ^[0-9]+$ ]] || fail "E2E_DELAY_MS must be a whole number of milliseconds, not \"$E2E_DELAY_MS\""
+
 # use_game NAME: the program under test is $NAME_IN_CAPITALS, its pictures
 # in img/ beside it.
 use_game() {
@@ -85,6 +98,11 @@ use_game() {
 mkfifo "$WORK/nap"
 exec {NAP_FD}<>"$WORK/nap"
 nap() { read -r -t "$1" -u "$NAP_FD" _ || :; }
+
+# act_delay: the pause before each action on the game (E2E_DELAY_MS).
+act_delay() {
+    [ "$E2E_DELAY_MS" -eq 0 ] || nap "$((E2E_DELAY_MS / 1000)).$(printf %03d $((E2E_DELAY_MS % 1000)))"
+}
 
 now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
 # deadline SECONDS: prints the time in microseconds at which a wait gives up.
@@ -164,11 +182,23 @@ probe() {
     [ "$status" = ok ]
 }
 
-key_down() { probe key down "$1" || fail "cannot press $1: $PROBE_VALUE"; }
-key_up() { probe key up "$1" || fail "cannot release $1: $PROBE_VALUE"; }
+key_down() {
+    act_delay
+    probe key down "$1" || fail "cannot press $1: $PROBE_VALUE"
+}
+key_up() {
+    act_delay
+    probe key up "$1" || fail "cannot release $1: $PROBE_VALUE"
+}
 press() {
     key_down "$1"
     key_up "$1"
+}
+# key_again NAME: releases the held key and presses it again, as one action:
+# taken together, the two read as a fresh press (see x11probe).
+key_again() {
+    act_delay
+    probe key again "$1" || fail "cannot press $1 again: $PROBE_VALUE"
 }
 
 # shot NAME [X Y WIDTH HEIGHT]: screenshot of the game's window (or that part
@@ -176,6 +206,7 @@ press() {
 shot() {
     local name=$1
     shift
+    act_delay
     probe shot "$WIN" "$WORK/$name.png" "$@" || fail "cannot take screenshot $name: $PROBE_VALUE"
 }
 
@@ -255,6 +286,49 @@ wait_presents() {
     presents_or_end "$@" || fail "$GAME ended while waiting for $1 more presents"
 }
 
+# ---- stopping and continuing the game ---------------------------------------
+
+# stopped PID: the process is stopped (SIGSTOP), by itself or by the script.
+stopped() {
+    local stat
+    read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" = T ]
+}
+
+# wait_stopped: waits until the game is stopped, as it stops itself at each
+# entry of TRACE_STOP; then reads the trace, whose last present is the frame
+# on screen. A stopped game stays so until continue_game: nothing to miss.
+wait_stopped() {
+    local end
+    end=$(deadline)
+    until stopped "$GAME_PID"; do
+        game_running "waiting for it to stop itself"
+        past "$end" && fail "$GAME did not stop within $DEADLINE s"
+        nap 0.005
+    done
+    trace_read
+}
+
+# stop_game: stops the game (SIGSTOP) and waits until it is stopped.
+stop_game() {
+    act_delay
+    kill -STOP "$GAME_PID" 2>/dev/null || fail "cannot stop $GAME"
+    wait_stopped
+}
+
+# continue_game: lets the stopped game go on (SIGCONT).
+continue_game() {
+    act_delay
+    kill -CONT "$GAME_PID" 2>/dev/null || fail "cannot continue $GAME"
+}
+
+# signal_game SIGNAL: sends the game SIGNAL.
+signal_game() {
+    act_delay
+    kill -s "$1" "$GAME_PID" 2>/dev/null || fail "cannot send SIG$1 to $GAME"
+}
+
 # ---- the game ---------------------------------------------------------------
 
 # copy_program DIR: the program and its pictures in DIR, to be broken there.
@@ -296,8 +370,8 @@ run_refused() {
 }
 
 # start_game [PROGRAM [DIR]]: starts the game in the background from DIR
-# (default: the work folder), tracing to a new file, with the default
-# disposition of the signals that a background job of a script would
+# (default: the work folder), tracing to a new file and stopping itself as
+# TRACE_STOP says, with the default disposition of the signals that a background job of a script would
 # otherwise not have. The window of a previous run must be gone first.
 start_game() {
     local program=${1:-$PROGRAM} dir=${2:-$WORK} end
@@ -314,7 +388,12 @@ start_game() {
     (
         exec {NAP_FD}<&- {TRACE_FD}<&-
         [ -z "$PROBE_IN" ] || exec {PROBE_IN}>&- {PROBE_OUT}<&-
-        cd "$dir" && exec env --default-signal=INT,TERM GAMES_TRACE="$TRACE" "$program"
+        # In a process group of its own (perl-base is always there): the
+        # kernel hangs up a stopped process whose group is orphaned, which
+        # happens to the tests' group when whatever started them goes away;
+        # this group has this script outside it for as long as the script runs.
+        cd "$dir" && exec perl -e 'setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "cannot run $ARGV[0]: $!\n"' \
+            env --default-signal=INT,TERM GAMES_TRACE="$TRACE" GAMES_TRACE_STOP="$TRACE_STOP" "$program"
     ) >"$WORK/game.out" 2>"$WORK/game.err" </dev/null &
     GAME_PID=$!
     STARTED+=("$GAME_PID")
@@ -337,7 +416,7 @@ wait_window() {
 wait_drawn() {
     local end
     end=$(deadline)
-    until probe drawn "$WIN" "$1" && [ "$PROBE_VALUE" = yes ]; do
+    until act_delay && probe drawn "$WIN" "$1" && [ "$PROBE_VALUE" = yes ]; do
         game_running "drawing its first scene"
         past "$end" && fail "nothing drawn right of x $1 within $DEADLINE s ($PROBE_VALUE)"
         nap 0.02
@@ -370,6 +449,7 @@ last_focus() {
 # the focus in as the last change.
 focus() {
     local win=$1 end
+    act_delay
     probe focused || fail "cannot read the keyboard focus: $PROBE_VALUE"
     if [ "$PROBE_VALUE" = "$win" ]; then
         end=$(deadline)
@@ -392,6 +472,7 @@ focus() {
 # has handled the loss.
 unfocus() {
     trace_mark
+    act_delay
     probe unfocus || fail "cannot take the focus away: $PROBE_VALUE"
     trace_wait '^focus out$'
 }
@@ -499,6 +580,7 @@ wait_arrow() {
 # running: it handles the request and goes on presenting frames in the same window.
 check_close_ignored() {
     trace_mark
+    act_delay
     probe close "$WIN" || fail "could not send the close request: $PROBE_VALUE"
     trace_wait '^close request$'
     wait_presents 15 "$MATCH_PRESENTS"
@@ -509,6 +591,7 @@ check_close_ignored() {
 # destroy_window WIN: destroys the window from outside, as a session tool or
 # a crashed window manager may.
 destroy_window() {
+    act_delay
     timeout "$DEADLINE" xdotool windowclose "$1" >/dev/null 2>&1 || fail "cannot destroy window $1"
 }
 

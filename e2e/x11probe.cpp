@@ -24,6 +24,9 @@
 //                                 or "none" / "pointer-root"
 //   unfocus                       moves the keyboard focus to no window
 //   key down|up KEYSYM            a key event as from the keyboard (e.g. "key down Right")
+//   key again KEYSYM              a held key released and pressed again; the server
+//                                 dates the press 10 ms later, so that a program reads
+//                                 a new press, not the key's own auto-repeat
 //   arrow WIN                     VALUE: "yes" when the pointer, moved into the window,
 //                                 shows the system's arrow (the cursor font's left_ptr),
 //                                 which the root window must not show; else "no"
@@ -310,7 +313,12 @@ Answer Key(Display* display, const std::string& direction, const std::string& na
     const KeySym sym = XStringToKeysym(name.c_str());
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
     if (code == 0) return Error("no key for the keysym \"" + name + "\"");
-    XTestFakeKeyEvent(display, code, direction == "down" ? True : False, CurrentTime);
+    if (direction == "again") {
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, 10);
+    } else {
+        XTestFakeKeyEvent(display, code, direction == "down" ? True : False, CurrentTime);
+    }
     return Ok();
 }
 
@@ -397,7 +405,8 @@ Answer Run(Display* display, const std::vector<std::string>& words, const std::s
         answer = Focused(display);
     } else if (command == "unfocus" && words.size() == 1) {
         XSetInputFocus(display, None, RevertToNone, CurrentTime);
-    } else if (command == "key" && words.size() == 3 && (words[1] == "down" || words[1] == "up")) {
+    } else if (command == "key" && words.size() == 3 &&
+               (words[1] == "down" || words[1] == "up" || words[1] == "again")) {
         answer = Key(display, words[1], words[2]);
     } else {
         const std::optional<Window> window =

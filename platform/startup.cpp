@@ -42,6 +42,7 @@ int RunProgram(const std::string& program, System& system, const std::function<i
     platform.appTitle = "Korvane Application";
     platform.windowStyle = style;
     platform.trace.Open(std::getenv(kTraceVariable));
+    platform.trace.SetStops(std::getenv(kTraceStopVariable));
     int status = 0;
     try {
         // The only call of the main body: one run per process.

@@ -4,10 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace pf {
+
+namespace {
+
+void StopProcess() {
+    raise(SIGSTOP);
+}
+
+// A whole decimal number of at most 9 digits.
+bool Count(const std::string& text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
 
 Trace::~Trace() {
     if (fd_ >= 0) close(fd_);
@@ -38,6 +59,54 @@ void Trace::Write(const char* format, ...) {
     // One write per line; a failed or short write only loses trace.
     const ssize_t written = write(fd_, line, static_cast<std::size_t>(length) + 1);
     (void)written;
+    line[length] = '\0';
+    if (!stops_.empty()) Check(line);
+}
+
+void Trace::SetStops(const char* spec) {
+    stops_.clear();
+    if (spec == nullptr) return;
+    const std::string all = spec;
+    std::size_t from = 0;
+    while (from <= all.size()) {
+        std::size_t end = all.find(';', from);
+        if (end == std::string::npos) end = all.size();
+        const std::string entry = all.substr(from, end - from);
+        from = end + 1;
+        const std::size_t at = entry.rfind('@');
+        const std::size_t plus = entry.rfind('+');
+        Stop stop;
+        if (at == std::string::npos || at == 0 || plus == std::string::npos || plus < at ||
+            !Count(entry.substr(at + 1, plus - at - 1), stop.occurrence) ||
+            !Count(entry.substr(plus + 1), stop.after) || stop.occurrence == 0) {
+            continue;
+        }
+        stop.text = entry.substr(0, at);
+        stops_.push_back(stop);
+    }
+}
+
+void Trace::Check(const char* line) {
+    bool due = false;
+    for (Stop& stop : stops_) {
+        if (stop.done) continue;
+        if (!stop.anchored && stop.text == line && ++stop.seen == stop.occurrence) {
+            stop.anchored = true;
+            stop.at = presents_ + stop.after;
+            if (stop.after == 0) {
+                stop.done = true;
+                due = true;
+            }
+            continue;
+        }
+        // A present line: the stops anchored before it may be due now.
+        if (stop.anchored && stop.after > 0 && stop.at == presents_ &&
+            std::strncmp(line, "present ", 8) == 0) {
+            stop.done = true;
+            due = true;
+        }
+    }
+    if (due) (stopAction_ != nullptr ? stopAction_ : StopProcess)();
 }
 
 void Trace::WindowOpened(int width, int height) {

@@ -87,4 +87,37 @@ TEST(Trace, StartUpTracesToTheFileTheEnvironmentNames) {
               (std::vector<std::string>{"open 20x10", "present 1", "present 2", "present 3"}));
 }
 
+// Stops come after the N-th present that follows the K-th line of their
+// text, once each; entries that do not parse stop nothing.
+int stopsMade = 0;
+void CountStop() {
+    ++stopsMade;
+}
+
+TEST(Trace, StopsAtTheFramesItWasGiven) {
+    testing_support::TempDir dir;
+    testing_support::Headless headless;
+    pf::Trace& trace = headless.platform->trace;
+    trace.Open(dir.Path("trace").c_str());
+    trace.SetStops(
+        "key down 39@2+2;present 1@1+0;key down 39@2+1;junk;key up 39@0+1;@1+1;"
+        "key down 39@x+1;focus in@1+");
+    trace.SetStopAction(CountStop);
+    stopsMade = 0;
+    ASSERT_TRUE(pf::OpenWindow(40, 30));  // presents 1 and 2
+    EXPECT_EQ(stopsMade, 1);
+    pf::ScriptedSystem& system = headless.system;
+    const int expected[] = {1, 2, 3, 3, 3, 3};  // after presents 3 to 8
+    for (int round = 0; round < 6; ++round) {
+        if (round < 3) {
+            system.Push({Kind::KeyDown, pf::vk::kRight});
+            system.Push({Kind::KeyUp, pf::vk::kRight});
+            system.Push({Kind::FocusGained});
+            headless.platform->PumpMessages();
+        }
+        pf::Present(0);
+        EXPECT_EQ(stopsMade, expected[round]) << "after present " << round + 3;
+    }
+}
+
 }  // namespace
