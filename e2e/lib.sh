@@ -371,8 +371,9 @@ run_refused() {
 
 # start_game [PROGRAM [DIR]]: starts the game in the background from DIR
 # (default: the work folder), tracing to a new file and stopping itself as
-# TRACE_STOP says, with the default disposition of the signals that a background job of a script would
-# otherwise not have. The window of a previous run must be gone first.
+# TRACE_STOP says, with the default disposition of the signals that a
+# background job of a script would otherwise not have. The window of a
+# previous run must be gone first.
 start_game() {
     local program=${1:-$PROGRAM} dir=${2:-$WORK} end
     if [ -n "$WIN" ]; then

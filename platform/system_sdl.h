@@ -55,7 +55,9 @@ class SdlSystem : public System {
         void operator()(WindowFrame* frame) const;
     };
     using WindowFramePtr = std::unique_ptr<WindowFrame, WindowFrameDeleter>;
-    WindowFramePtr OpenFrame(int width, int height, bool shared);
+    // On the window's X connection `display` (a Display*) and its X window.
+    WindowFramePtr OpenFrame(void* display, unsigned long xwindow, int width, int height,
+                             bool shared);
     WindowFramePtr frame_;
 
     // True once after an X error said that someone else destroyed the open window.

@@ -126,19 +126,11 @@ bool SdlSystem::OpenAudio(AudioFormat& format, AudioCallback callback, void* use
         return false;
     }
     AudioFormat got;
-    if (JoinPreparedAudio()) {
-        const AudioFormat& wish = prepared_.wish;
-        const bool same = wish.rate == format.rate && wish.channels == format.channels &&
-                          wish.frames == format.frames;
-        if (same) {
-            audioDevice_ = prepared_.device;
-            got = prepared_.got;
-            error = prepared_.error;
-        } else if (prepared_.device != 0) {  // opened for another wish: open again
-            SDL_CloseAudioDevice(prepared_.device);
-        }
+    if (JoinPreparedAudio()) {  // opened for the same wish (the contract of PrepareAudio)
+        audioDevice_ = prepared_.device;
+        got = prepared_.got;
+        error = prepared_.error;
         prepared_ = PreparedAudio{};
-        if (!same) audioDevice_ = OpenDevice(format, got, error, false);
     } else {
         audioDevice_ = OpenDevice(format, got, error, false);
     }

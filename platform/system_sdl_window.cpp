@@ -169,18 +169,16 @@ bool AttachByDescriptor(Display* display, int fd, ShmSeg& segment) {
 
 }  // namespace
 
-SdlSystem::WindowFramePtr SdlSystem::OpenFrame(int width, int height, bool shared) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    Display* display = info.info.x11.display;
+SdlSystem::WindowFramePtr SdlSystem::OpenFrame(void* x11Display, unsigned long xwindow, int width,
+                                               int height, bool shared) {
+    auto* display = static_cast<Display*>(x11Display);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+    if (!XGetWindowAttributes(display, xwindow, &attributes) ||
         !TrueColour(attributes.visual, attributes.depth))
         return nullptr;
     WindowFramePtr frame(new WindowFrame);
     frame->display = display;
-    frame->window = info.info.x11.window;
+    frame->window = xwindow;
     frame->bytes = static_cast<std::size_t>(width) * height * 4;
     if (shared) {
         // The server reads the memory as it is: its own image format must be ours.
@@ -266,8 +264,8 @@ bool SdlSystem::OpenWindow(const WindowRequest& request, std::string& error) {
     // our own frame: shared by descriptor, else put plainly.
     const bool surfaceAttachesById = display != nullptr && XShmQueryExtension(display);
     if (surfaceAttachesById) {
-        frame_ = OpenFrame(request.width, request.height, true);
-        if (!frame_) frame_ = OpenFrame(request.width, request.height, false);
+        frame_ = OpenFrame(display, xwindow, request.width, request.height, true);
+        if (!frame_) frame_ = OpenFrame(display, xwindow, request.width, request.height, false);
     }
     if (!frame_ && (surfaceAttachesById || SDL_GetWindowSurface(window_) == nullptr)) {
         error = surfaceAttachesById ? "the display's pixel format is not 24-bit true colour"

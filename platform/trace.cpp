@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -17,14 +18,13 @@ void StopProcess() {
     raise(SIGSTOP);
 }
 
-// A whole decimal number of at most 9 digits.
+// A whole decimal number, all of `text`, below 2^32.
 bool Count(const std::string& text, std::uint64_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
+    std::uint32_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end) return false;
+    value = number;
     return true;
 }
 
